@@ -1,0 +1,16 @@
+# symdec64_read_def_names(<def file> <out var>): the export names of a
+# module-definition file (left of any "=" alias), in file order.
+function(symdec64_read_def_names def_file out_var)
+  file(STRINGS ${def_file} lines)
+  set(names "")
+  set(in_exports OFF)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "EXPORTS")
+      set(in_exports ON)
+    elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND names ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out_var} ${names} PARENT_SCOPE)
+endfunction()
