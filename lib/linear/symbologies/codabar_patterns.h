@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace symdec64::linear {
+namespace symdec::linear {
 
 // Wide/narrow patterns of "0123456789-$:/.+ABCD" (values 0 to 19),
 // first element most significant, wide = 1; A to D are the start/stop characters.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace symdec64::linear {
+namespace symdec::linear {
 
 // Wide/narrow patterns of the characters "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"
 // (values 0 to 42), first element most significant, wide = 1.

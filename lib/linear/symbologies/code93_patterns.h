@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace symdec64::linear {
+namespace symdec::linear {
 
 // Nine-module patterns (bars 1, first module most significant) of values
 // 0 to 42 (the Code 39 character set), the shifts ($) (%) (/) (+) as 43 to 46,
@@ -18,6 +18,10 @@ inline constexpr std::array<std::uint16_t, 48> kCode93Patterns = {{
     406, 410, 364, 358, 310, 314, 302, 468, 466, 458,
     366, 374, 430, 294, 474, 470, 306, 350,
 }};
+
+// The first six elements of a symbol scanned from its end, read forward:
+// the terminating bar and five elements of the mirrored stop character.
+inline constexpr std::uint16_t kCode93ReversedStart = 378;
 
 }  // namespace symdec64::linear
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace symdec64::linear {
+namespace symdec::linear {
 
 // Module widths of the digits 0 to 9 in number set A, in scan order of a
 // left-half digit (space, bar, space, bar). Number set C has the same widths

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace symdec64::linear {
+namespace symdec::linear {
 
 // Wide/narrow patterns of the digits 0 to 9 over five bars or five spaces,
 // first element most significant, wide = 1.
