@@ -3,9 +3,10 @@
  *
  * Images are the decoders' in-memory form: `height` row pointers, each to
  * `width` bytes of 8-bit grey (0 black, 255 white), row 0 at the top. The
- * caller owns every row; no function allocates or frees them. The library
- * keeps no state: every function may run on several threads at once on
- * different images.
+ * caller owns every row; no function allocates or frees them. The pixel
+ * operations leave an empty image (null rows, width or height below 1)
+ * alone. The library keeps no state: every function may run on several
+ * threads at once on different images.
  */
 #ifndef QORVIX_TOOLS_H
 #define QORVIX_TOOLS_H
@@ -56,8 +57,8 @@ QORVIX_API int qorvix_SaveBmp(const char* path, unsigned char** rows, int width,
 /*
  * Global binarization: chooses a threshold T by Otsu's method and sets every
  * destination pixel to 255 where the source pixel is above T, else to 0.
- * Returns T (0 for an empty image). Source and destination may be the same
- * rows.
+ * Returns T (0 for an empty image or an image of one grey level). Source and
+ * destination may be the same rows.
  */
 QORVIX_API int qorvix_ImageBinarization(unsigned char** src, unsigned char** dst, int width, int height);
 
