@@ -4,28 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+
+#include "support/symbol_encoder.h"
 
 namespace lineartest {
 
 using symdec::linear::kMaxElements;
 
 std::vector<float> ModuleWidths(int zintSymbology, const std::string& data, int option2) {
-    zint_symbol* symbol = ZBarcode_Create();
-    symbol->symbology = zintSymbology;
-    symbol->option_2 = option2;
-    symbol->input_mode = ESCAPE_MODE;
-    const int error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                      static_cast<int>(data.size()));
-    if (error >= ZINT_ERROR) {
-        const std::string message = symbol->errtxt;
-        ZBarcode_Delete(symbol);
-        throw std::runtime_error("libzint: " + message);
-    }
+    const symtest::EncodedSymbol symbol =
+        symtest::Encode({.symbology = zintSymbology, .data = data, .option2 = option2, .inputMode = ESCAPE_MODE});
     std::string modules;
-    for (int column = 0; column < symbol->width; ++column)
-        modules += (symbol->encoded_data[0][column / 8] >> (column % 8)) & 1 ? '1' : '0';
-    ZBarcode_Delete(symbol);
+    for (int column = 0; column < symbol.matrix.Columns(); ++column)
+        modules += symbol.matrix.Dark(0, column) ? '1' : '0';
     modules.erase(modules.find_last_of('1') + 1);
     return WidthsOfModules(modules);
 }
