@@ -9,9 +9,6 @@ namespace symdec::linear {
 
 namespace {
 
-// Identifier modifier of EAN-8 reads ("]E4"); EAN-13 reads carry 0 ("]E0").
-constexpr int kEan8Modifier = 4;
-
 struct EanLayout {
     int id;
     int elements;
@@ -49,7 +46,7 @@ int decodeEan(SegmentContext& segment, float* decodability, uint8_t* checkOk, co
     segment.symbolFirstElement = offset;
     segment.symbolLastElement = offset + layout.elements;
     segment.readReversed = read.reversed;
-    return decoderSuccess(layout.id, layout.id == kEan8 ? kEan8Modifier : 0);
+    return decoderSuccess(layout.id);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ namespace symdec::linear {
 
 namespace {
 
-// Identifier modifier of the add-on forms ("]E3").
-constexpr int kAddOnModifier = 3;
 // Elements of an add-on: start guard (3), digits of 4 with separators of 2.
 constexpr int addOnElements(int digits) { return 3 + 4 * digits + 2 * (digits - 1); }
 constexpr int kShortAddOn = 2;
@@ -125,7 +123,7 @@ int decodeEan13AddOn(SegmentContext& segment, float* decodability, uint8_t* chec
     segment.symbolFirstElement = 0;
     segment.symbolLastElement = segment.elementCount;
     segment.readReversed = addOnFirst;
-    return decoderSuccess(kEan13AddOn, kAddOnModifier);
+    return decoderSuccess(kEan13AddOn);
 }
 
 int decodeUpcEAddOn(SegmentContext& segment, float* decodability, uint8_t* checkOk) {
@@ -161,7 +159,7 @@ int decodeUpcEAddOn(SegmentContext& segment, float* decodability, uint8_t* check
     segment.symbolFirstElement = 0;
     segment.symbolLastElement = segment.elementCount;
     segment.readReversed = addOnFirst;
-    return decoderSuccess(kUpcEAddOn, kAddOnModifier);
+    return decoderSuccess(kUpcEAddOn);
 }
 
 }  // namespace symdec::linear

@@ -210,7 +210,7 @@ int decodeInterleaved(SegmentContext& segment, float* decodability, uint8_t* che
     segment.symbolFirstElement = reversed ? count - read.end : read.first;
     segment.symbolLastElement = reversed ? count - read.first : read.end;
     segment.readReversed = reversed;
-    return decoderSuccess(kInterleaved2of5, segment.decodedLength == 14 ? 1 : 0);
+    return decoderSuccess(kInterleaved2of5);
 }
 
 }  // namespace symdec::linear

@@ -51,10 +51,6 @@ TEST_P(EanCases, DecodesSymbol) {
     EXPECT_GT(h.decodability, 0.85f);  // 13/15 for an ambiguous digit
 }
 
-constexpr int kEan8Value = kEan8 | (4 << 8);  // "]E4"
-constexpr int kEan13AddOnValue = kEan13AddOn | (3 << 8);  // "]E3"
-constexpr int kUpcEAddOnValue = kUpcEAddOn | (3 << 8);
-
 INSTANTIATE_TEST_SUITE_P(
     Table, EanCases,
     testing::Values(
@@ -63,26 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
         EanCase{"UpcA", decodeEan13, BARCODE_UPCA, "03600029145", 0, 1, false, kEan13, "0036000291452"},
         // 1 and 7, and 2 and 8, in both number sets at nominal widths.
         EanCase{"OnesAndSevens", decodeEan13, BARCODE_EANX, "917281728172", 0, 1, true, kEan13, "9172817281727"},
-        EanCase{"Ean8", decodeEan8, BARCODE_EANX, "9638507", 0, 1, false, kEan8Value, "96385074"},
-        EanCase{"Ean8Reversed", decodeEan8, BARCODE_EANX, "1728172", 0, 1, true, kEan8Value, "17281720"},
+        EanCase{"Ean8", decodeEan8, BARCODE_EANX, "9638507", 0, 1, false, kEan8, "96385074"},
+        EanCase{"Ean8Reversed", decodeEan8, BARCODE_EANX, "1728172", 0, 1, true, kEan8, "17281720"},
         EanCase{"UpcEExpanded", decodeUpcE, BARCODE_UPCE, "123456", 0, 1, false, kUpcE, "012345000065"},
         EanCase{"UpcECompact", decodeUpcE, BARCODE_UPCE, "123456", 0, 0, false, kUpcE, "01234565"},
         EanCase{"UpcEReversed", decodeUpcE, BARCODE_UPCE, "042100", 0, 1, true, kUpcE, "004000002101"},
         EanCase{"UpcECompactReversed", decodeUpcE, BARCODE_UPCE, "654323", 0, 0, true, kUpcE, "06543236"},
-        EanCase{"Ean13AddOn2", decodeEan13AddOn, BARCODE_EANX, "590123412345+12", 7, 1, false, kEan13AddOnValue,
+        EanCase{"Ean13AddOn2", decodeEan13AddOn, BARCODE_EANX, "590123412345+12", 7, 1, false, kEan13AddOn,
                 "590123412345712"},
         EanCase{"Ean13AddOn2First", decodeEan13AddOn, BARCODE_EANX, "590123412345+97", 12, 1, true,
-                kEan13AddOnValue, "590123412345797"},
+                kEan13AddOn, "590123412345797"},
         EanCase{"Ean13AddOn5", decodeEan13AddOn, BARCODE_EANX, "978020137962+52495", 9, 1, false,
-                kEan13AddOnValue, "978020137962452495"},
+                kEan13AddOn, "978020137962452495"},
         EanCase{"Ean13AddOn5First", decodeEan13AddOn, BARCODE_EANX, "978020137962+90000", 10, 1, true,
-                kEan13AddOnValue, "978020137962490000"},
+                kEan13AddOn, "978020137962490000"},
         // The add-on form always reports the twelve-digit expansion.
-        EanCase{"UpcEAddOn2", decodeUpcEAddOn, BARCODE_UPCE, "123456+07", 7, 0, false, kUpcEAddOnValue,
+        EanCase{"UpcEAddOn2", decodeUpcEAddOn, BARCODE_UPCE, "123456+07", 7, 0, false, kUpcEAddOn,
                 "01234500006507"},
-        EanCase{"UpcEAddOn2First", decodeUpcEAddOn, BARCODE_UPCE, "123456+07", 11, 1, true, kUpcEAddOnValue,
+        EanCase{"UpcEAddOn2First", decodeUpcEAddOn, BARCODE_UPCE, "123456+07", 11, 1, true, kUpcEAddOn,
                 "01234500006507"},
-        EanCase{"UpcEAddOn5First", decodeUpcEAddOn, BARCODE_UPCE, "042100+12345", 12, 1, true, kUpcEAddOnValue,
+        EanCase{"UpcEAddOn5First", decodeUpcEAddOn, BARCODE_UPCE, "042100+12345", 12, 1, true, kUpcEAddOn,
                 "00400000210112345"}),
     [](const testing::TestParamInfo<EanCase>& info) { return std::string(info.param.name); });
 
@@ -95,14 +91,14 @@ TEST(Ean, WrongCheckDigit) {
 
     const auto wrong8 = WithDigitFrom(Widths(BARCODE_EANX, "9638507"), Widths(BARCODE_EANX, "9638508"), 36);
     h.Load(wrong8);
-    ASSERT_EQ(h.Run(decodeEan8), kEan8Value);
+    ASSERT_EQ(h.Run(decodeEan8), kEan8);
     EXPECT_EQ(h.checkOk, 0);
 
     // With an add-on the main symbol's wrong check digit only clears the flag.
     const auto wrongWithAddOn = WithDigitFrom(Widths(BARCODE_EANX, "590123412345+12"),
                                               Widths(BARCODE_EANX, "590123412346+12"), 52);
     h.Load(wrongWithAddOn);
-    ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOnValue);
+    ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOn);
     EXPECT_EQ(h.Text(), "590123412345412");
     EXPECT_EQ(h.checkOk, 0);
 }
@@ -138,7 +134,7 @@ TEST(Ean, AddOnRules) {
     // 73..90 elements hold a two-digit add-on, 91 or more a five-digit one.
     const auto two = Widths(BARCODE_EANX, "590123412345+12");
     h.Load(lineartest::Padded(two, 0, 10, kModule), true, -1);
-    ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOnValue);
+    ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOn);
     EXPECT_EQ(h.Text(), "590123412345712");
     // A positive start offset is not accepted.
     h.Load(two, true, 1);
@@ -153,7 +149,7 @@ TEST(Ean, AddOnRules) {
     const auto upceWrongParity =
         WithDigitFrom(Widths(BARCODE_UPCE, "123456+14"), Widths(BARCODE_UPCE, "123456+12"), 34 + 3 + 6);
     h.Load(upceWrongParity);
-    ASSERT_EQ(h.Run(decodeUpcEAddOn), kUpcEAddOnValue);
+    ASSERT_EQ(h.Run(decodeUpcEAddOn), kUpcEAddOn);
     EXPECT_EQ(h.Text(), "01234500006512");
 
     // The plain decoders do not take the add-on segment with a fixed start.
