@@ -116,18 +116,17 @@ void EdgeWalker::addStrong(int index) {
 
 bool EdgeWalker::run() {
     if (n_ < 3) return false;
-    int i = 0;
-    while (i + 1 < n_ && value(i) == value(i + 1)) ++i;
-    if (i + 1 >= n_) return false;
-    bool rising = value(i + 1) > value(i);
-    maximum_ = minimum_ = value(i);
-    int previous = nextExtremum(i, rising);
-    (rising ? maximum_ : minimum_) = value(previous);
-    e_.firstEdgeFalling = rising;
+    // The walk starts where the profile first changes; that sample counts as
+    // the first extremum, so an edge right after a flat start is kept.
+    int previous = 0;
+    while (previous + 1 < n_ && value(previous) == value(previous + 1)) ++previous;
+    if (previous + 1 >= n_) return false;
+    bool rising = value(previous + 1) > value(previous);
+    maximum_ = minimum_ = value(previous);
+    e_.firstEdgeFalling = !rising;
     recordExtremum(previous);
     int smallSwings = 0;
     while (previous + 1 < n_ && e_.count < kMaxEdges - 1 && e_.strongCount < kMaxStrongEdges) {
-        rising = !rising;
         const int k = nextExtremum(previous, rising);
         recordExtremum(k);
         (rising ? maximum_ : minimum_) = value(k);
@@ -154,6 +153,7 @@ bool EdgeWalker::run() {
             ++smallSwings;
         }
         previous = k;
+        rising = !rising;
     }
     return true;
 }

@@ -62,8 +62,9 @@ int sampleAxis(LinearDecoderState& s, Point a, Point b) {
 }
 
 // 4-connected path from a to b; each sample away from the border sums the
-// path pixel and, on both sides, the grey values at one and two pixels'
-// distance across the line, interpolated along the minor axis.
+// path pixel and, on both sides, the grey values one and two pixels across
+// the line: k pixels along the line's minor axis and k x slope back along its
+// major axis, interpolated between the two pixels there.
 int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
     Profile& p = s.profile;
     const int dx = b.x - a.x, dy = b.y - a.y;
@@ -73,16 +74,23 @@ int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
     if (length < 1 || count > kMaxSamples) return 0;
     const int w = s.width, h = s.height;
     const bool xMajor = adx >= ady;
-    // A perpendicular distance k is an offset of k x |line| / |major| along
-    // the minor axis; split it into a near and a far pixel with integer
-    // weights totalling L.
-    const double stretch = std::sqrt(double(adx) * adx + double(ady) * ady) / length;
-    int nearOffset[2], nearWeight[2], farWeight[2];
+    // Side point k (k = 1, 2) on the positive side: minor + k, major + shift[k]
+    // with the shift split into a near and a far pixel, integer weights
+    // totalling L.
+    const int majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const double slope = static_cast<double>(std::min(adx, ady)) / length;
+    // Moving +1 along the minor axis, the normal moves back along the major
+    // axis by the slope (in the sense that keeps it perpendicular).
+    const int back = -majorSign * minorSign;
+    int nearShift[2], farShift[2], nearWeight[2], farWeight[2];
     for (int k = 0; k < 2; ++k) {
-        const double offset = (k + 1) * stretch;
-        nearOffset[k] = static_cast<int>(offset);
-        farWeight[k] = static_cast<int>(std::lround((offset - nearOffset[k]) * length));
+        const double shift = (k + 1) * slope;
+        const int whole = static_cast<int>(shift);
+        farWeight[k] = static_cast<int>(std::lround((shift - whole) * length));
         nearWeight[k] = length - farWeight[k];
+        nearShift[k] = back * whole;
+        farShift[k] = back * (whole + 1);
     }
     auto pixel = [&](int x, int y) {
         return static_cast<int>(s.rows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)]);
@@ -98,9 +106,12 @@ int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
             v = pixel(x, y) * length;
             for (int side = -1; side <= 1; side += 2)
                 for (int j = 0; j < 2; ++j) {
-                    const int n = side * nearOffset[j], f = side * (nearOffset[j] + 1);
-                    v += xMajor ? nearWeight[j] * pixel(x, y + n) + farWeight[j] * pixel(x, y + f)
-                                : nearWeight[j] * pixel(x + n, y) + farWeight[j] * pixel(x + f, y);
+                    const int minor = side * (j + 1);
+                    const int nearMajor = side * nearShift[j], farMajor = side * farShift[j];
+                    v += xMajor ? nearWeight[j] * pixel(x + nearMajor, y + minor) +
+                                      farWeight[j] * pixel(x + farMajor, y + minor)
+                                : nearWeight[j] * pixel(x + minor, y + nearMajor) +
+                                      farWeight[j] * pixel(x + minor, y + farMajor);
                 }
         }
         p.value[k] = v;
