@@ -7,7 +7,7 @@ namespace symdec::linear {
 
 const DecoderSlot kDecoderOrder[kDecoderSlotCount] = {
     // 1: Code 128
-    {symbologyBit(kCode128), kCode128, nullptr, SlotRule::kPlain},
+    {symbologyBit(kCode128), kCode128, decodeCode128, SlotRule::kPlain},
     // 2: Code 39
     {symbologyBit(kCode39), kCode39, decodeCode39, SlotRule::kPlain},
     // 3: Codabar

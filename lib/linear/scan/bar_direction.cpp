@@ -1,0 +1,329 @@
+// Bar-like activity on coarse lines, run segmentation, the direction of the
+// bars, and the scan line laid across them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "linear/scan/scan_line.h"
+
+namespace symdec::linear {
+
+int histogramContrast(const int* histogram, int n) {
+    int low = 0;
+    for (int g = 0, count = 0; g < 256; ++g) {
+        count += histogram[g];
+        if (8 * count > n) {
+            low = g;
+            break;
+        }
+    }
+    int high = 255;
+    for (int g = 255, count = 0; g >= 0; --g) {
+        count += histogram[g];
+        if (8 * count > n) {
+            high = g;
+            break;
+        }
+    }
+    return (high - low) * 3 / 10;
+}
+
+int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
+                bool horizontal) {
+    WindowTable& w = s.windows;
+    w.count = 0;
+    if (to < from || windowLength < 1) return 0;
+    int previous = linePixel(s, position, from, horizontal);
+    int runStart = previous;  // value where the current monotone stretch began
+    int direction = 0;
+    int largest = 0;
+    for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
+        const int end = std::min(to, start + windowLength - 1);
+        std::memset(s.histogram, 0, sizeof s.histogram);
+        int activity = 0;
+        int extrema = 0;
+        for (int i = start; i <= end; ++i) {
+            const int v = linePixel(s, position, i, horizontal);
+            ++s.histogram[v];
+            const int turn = v > previous ? 1 : (v < previous ? -1 : 0);
+            if (turn != 0) {
+                if (direction != 0 && turn != direction) {
+                    activity += std::abs(previous - runStart);
+                    ++extrema;
+                    runStart = previous;
+                }
+                direction = turn;
+            }
+            previous = v;
+        }
+        const int k = w.count++;
+        w.extrema[k] = extrema;
+        w.contrast[k] = extrema < 2 ? 0 : histogramContrast(s.histogram, end - start + 1);
+        w.activity[k] = (extrema < 2 || w.contrast[k] < 5) ? 0 : activity;
+        largest = std::max(largest, w.activity[k]);
+    }
+    for (int k = 0; k < w.count; ++k)
+        if (2 * w.activity[k] <= largest || w.extrema[k] < 3) w.activity[k] = 0;
+    return w.count;
+}
+
+namespace {
+
+void appendRun(RunList& runs, int start, int length, bool dark) {
+    if (runs.count >= kMaxRuns) return;
+    runs.start[runs.count] = start;
+    runs.length[runs.count] = length;
+    runs.dark[runs.count] = dark ? 1 : 0;
+    ++runs.count;
+}
+
+}  // namespace
+
+int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, int position,
+                int hysteresis, bool horizontal) {
+    runs.count = 0;
+    if (to < from) return 0;
+    enum { kUnknown, kDark, kLight } state = kUnknown;
+    int boundary = from;
+    int runMin = linePixel(s, position, from, horizontal);
+    int runMax = runMin;
+    int bestRise = 0, bestRisePos = from, bestFall = 0, bestFallPos = from;
+    // Restarts the trackers for a run that began at `boundary`, up to i.
+    auto restart = [&](int i) {
+        runMin = runMax = linePixel(s, position, boundary, horizontal);
+        bestRise = bestFall = 0;
+        bestRisePos = bestFallPos = boundary;
+        for (int k = boundary + 1; k <= i; ++k) {
+            const int v = linePixel(s, position, k, horizontal);
+            const int step = v - linePixel(s, position, k - 1, horizontal);
+            if (step > bestRise) bestRise = step, bestRisePos = k;
+            if (-step > bestFall) bestFall = -step, bestFallPos = k;
+            runMin = std::min(runMin, v);
+            runMax = std::max(runMax, v);
+        }
+    };
+    int previous = runMin;
+    for (int i = from + 1; i <= to; ++i) {
+        const int v = linePixel(s, position, i, horizontal);
+        const int step = v - previous;
+        previous = v;
+        if (step > bestRise) bestRise = step, bestRisePos = i;
+        if (-step > bestFall) bestFall = -step, bestFallPos = i;
+        runMin = std::min(runMin, v);
+        runMax = std::max(runMax, v);
+        int next = -1;
+        if (state == kUnknown) {
+            if (runMax - runMin > hysteresis) {
+                // The larger step so far tells the colour of the first run.
+                const bool firstDark = bestRise >= bestFall;
+                state = firstDark ? kDark : kLight;
+                next = firstDark ? bestRisePos : bestFallPos;
+            }
+        } else if (state == kDark && v > runMin + hysteresis) {
+            next = bestRisePos;
+        } else if (state == kLight && v < runMax - hysteresis) {
+            next = bestFallPos;
+        }
+        if (next > boundary) {
+            appendRun(runs, boundary, next - boundary, state == kDark);
+            state = state == kDark ? kLight : kDark;
+            boundary = next;
+            restart(i);
+        }
+    }
+    appendRun(runs, boundary, to - boundary + 1, state == kDark);
+    return runs.count;
+}
+
+namespace {
+
+int lengthTolerance(int length) { return length < 2 ? 0 : (length < 8 ? 1 : 2); }
+
+// Direction from the shift of matching runs on a neighbouring line at
+// offset `side` (wide elements).
+BarDirection matchNeighbour(LinearDecoderState& s, int from, int to, int position,
+                            bool horizontal, int contrast, int side) {
+    const int lines = horizontal ? s.height : s.width;
+    const int neighbour = position + side;
+    if (neighbour < 0 || neighbour >= lines) return {};
+    const RunList& main = s.runs[0];
+    RunList& other = s.runs[1];
+    segmentRuns(s, other, from, to, neighbour, contrast, horizontal);
+
+    constexpr int kMaxPairs = 300;
+    int shift[kMaxPairs];
+    int mainRun[kMaxPairs];
+    int pairs = 0;
+    const int reach = std::abs(side);
+    int first = 0;
+    for (int i = 0; i < main.count && pairs < kMaxPairs; ++i) {
+        while (first < other.count && other.start[first] < main.start[i] - reach) ++first;
+        for (int j = first; j < other.count && other.start[j] <= main.start[i] + reach; ++j) {
+            if (other.dark[j] != main.dark[i]) continue;
+            if (std::abs(other.length[j] - main.length[i]) > lengthTolerance(main.length[i]))
+                continue;
+            shift[pairs] = other.start[j] - main.start[i];
+            mainRun[pairs] = i;
+            if (++pairs == kMaxPairs) break;
+        }
+    }
+    // The largest group of pairs whose shifts agree within 2 pixels.
+    int bestSeed = -1, bestSize = 0;
+    for (int k = 0; k < pairs; ++k) {
+        int size = 0;
+        for (int m = 0; m < pairs; ++m)
+            if (shift[m] >= shift[k] && shift[m] <= shift[k] + 2) ++size;
+        if (size > bestSize) bestSize = size, bestSeed = k;
+        if (3 * bestSize > 2 * pairs) break;
+    }
+    const bool pharmacodeAlone = s.options.singleSymbology == kPharmacode;
+    const int needed = (pharmacodeAlone && main.count < 5) ? 2 : 3;
+    if (bestSize <= needed) return {};
+    long sum = 0;
+    int middle = -1;
+    for (int m = 0, seen = 0; m < pairs; ++m) {
+        if (shift[m] < shift[bestSeed] || shift[m] > shift[bestSeed] + 2) continue;
+        sum += shift[m];
+        if (seen++ == bestSize / 2) middle = mainRun[m];
+    }
+    const double d = (side > 0 ? 1.0 : -1.0) * static_cast<double>(sum) / bestSize;
+    const int along = main.start[middle];
+    BarDirection result;
+    result.found = true;
+    if (horizontal) {
+        result.point = {along, position};
+        result.vx = -reach;
+        result.vy = d;
+    } else {
+        result.point = {position, along};
+        result.vx = -d;
+        result.vy = reach;
+    }
+    return result;
+}
+
+// Direction from image gradients at the run starts (narrow elements).
+BarDirection gradientDirection(LinearDecoderState& s, int from, int to, int position,
+                               bool horizontal, int contrast) {
+    s.narrowElements = true;
+    const int lines = horizontal ? s.height : s.width;
+    const int along = horizontal ? s.width : s.height;
+    // p(across, along) in the frame of a row line.
+    auto p = [&](int across, int at) {
+        across = std::clamp(across, 0, lines - 1);
+        at = std::clamp(at, 0, along - 1);
+        return horizontal ? static_cast<int>(s.rows[across][at])
+                          : static_cast<int>(s.rows[at][across]);
+    };
+    int votes[4] = {}, sumGx[4] = {}, sumGy[4] = {};
+    const RunList* last = &s.runs[0];
+    for (int k = 0; k < 3; ++k) {
+        RunList& runs = s.runs[k];
+        if (k > 0) {
+            const int line = position + (k == 1 ? -1 : 1);
+            if (line < 0 || line >= lines) continue;
+            if (segmentRuns(s, runs, from, to, line, contrast, horizontal) < 3) continue;
+            last = &runs;
+        }
+        for (int r = 1; r < runs.count; ++r) {
+            const int x = runs.start[r];
+            const int y = position;
+            const int a = p(y, x), b = p(y, x + 1), c = p(y + 1, x), d = p(y + 1, x + 1);
+            int gx = (b + d) - (a + c);
+            int gy = (c + d) - (a + b);
+            if (runs.length[r] == 1) {
+                gx *= 3;
+                gy *= 3;
+            } else {
+                gx += b - p(y, x - 1);
+                gy += c - p(y - 1, x);
+            }
+            if (gy < 0) gx = -gx, gy = -gy;
+            int cls;
+            if (gx > 0 && gx >= gy) cls = 0;
+            else if (gx > 0) cls = 1;
+            else if (-gx < gy) cls = 2;
+            else cls = 3;
+            ++votes[cls];
+            sumGx[cls] += gx;
+            sumGy[cls] += gy;
+        }
+    }
+    int best = 0;
+    for (int cls = 1; cls < 4; ++cls)
+        if (votes[cls] > votes[best]) best = cls;
+    if (votes[best] <= 15) return {};
+    const double gx = static_cast<double>(sumGx[best]) / votes[best];
+    const double gy = static_cast<double>(sumGy[best]) / votes[best];
+    const int at = last->start[last->count / 2];
+    BarDirection result;
+    result.found = true;
+    if (horizontal) {
+        result.point = {at, position};
+        result.vx = gx;
+        result.vy = gy;
+    } else {
+        result.point = {position, at};
+        result.vx = gy;
+        result.vy = gx;
+    }
+    return result;
+}
+
+}  // namespace
+
+BarDirection estimateBarDirection(LinearDecoderState& s, int from, int to, int position,
+                                  bool horizontal, int contrast) {
+    s.narrowElements = false;
+    const int runs = segmentRuns(s, s.runs[0], from, to, position, contrast, horizontal);
+    if (runs < 3) return {};
+    if (4 * runs <= to - from + 1) {
+        const int step = s.options.scanLineDistance;
+        BarDirection d = matchNeighbour(s, from, to, position, horizontal, contrast, -step);
+        if (!d.found) d = matchNeighbour(s, from, to, position, horizontal, contrast, step);
+        return d;
+    }
+    return gradientDirection(s, from, to, position, horizontal, contrast);
+}
+
+bool layScanLine(LinearDecoderState& s, Point point, double vx, double vy) {
+    const int w = s.width, h = s.height;
+    if (std::fabs(vx) < 0.9) {
+        s.scanStart = {point.x, 0};
+        s.scanEnd = {point.x, h - 1};
+        return h > 1;
+    }
+    if (std::fabs(vy) < 0.9) {
+        s.scanStart = {0, point.y};
+        s.scanEnd = {w - 1, point.y};
+        return w > 1;
+    }
+    Point hits[4];
+    int count = 0;
+    auto add = [&](double x, double y) {
+        const long rx = std::lround(x), ry = std::lround(y);
+        if (rx < 0 || rx > w - 1 || ry < 0 || ry > h - 1) return;
+        hits[count++] = {static_cast<int>(rx), static_cast<int>(ry)};
+    };
+    add(0, point.y + (0 - point.x) * vy / vx);
+    add(w - 1, point.y + (w - 1 - point.x) * vy / vx);
+    add(point.x + (0 - point.y) * vx / vy, 0);
+    add(point.x + (h - 1 - point.y) * vx / vy, h - 1);
+    int bestA = -1, bestB = -1, bestSpan = 0;
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b) {
+            const int span = std::max(std::abs(hits[a].x - hits[b].x),
+                                      std::abs(hits[a].y - hits[b].y));
+            if (span > bestSpan) bestSpan = span, bestA = a, bestB = b;
+        }
+    if (bestA < 0) return false;
+    Point a = hits[bestA], b = hits[bestB];
+    // The profile runs along (vx, vy).
+    if ((b.x - a.x) * vx + (b.y - a.y) * vy < 0) std::swap(a, b);
+    s.scanStart = a;
+    s.scanEnd = b;
+    return true;
+}
+
+}  // namespace symdec::linear

@@ -1,0 +1,141 @@
+#include "linear/scan/corner_tracing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace symdec::linear {
+namespace {
+
+constexpr int kBorder = 3;
+constexpr int kWindow = 5;  // steps summed
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+
+// Scales v so that its larger component is +-1; false for a zero vector.
+bool unitMajor(Vec v, Vec* out) {
+    const double m = std::max(std::fabs(v.x), std::fabs(v.y));
+    if (m == 0) return false;
+    *out = {v.x / m, v.y / m};
+    return true;
+}
+
+class EdgeFollower {
+public:
+    EdgeFollower(const LinearDecoderState& s, bool firstDark) : s_(s), firstDark_(firstDark) {}
+
+    // Follows the outer edge at q along `along`; w points into the symbol.
+    Point follow(Point q, Vec along, Vec w) const;
+
+private:
+    int pixel(double x, double y) const {
+        const int ix = std::clamp(static_cast<int>(x), 0, s_.width - 1);
+        const int iy = std::clamp(static_cast<int>(y), 0, s_.height - 1);
+        return s_.rows[iy][ix];
+    }
+
+    const LinearDecoderState& s_;
+    const bool firstDark_;
+};
+
+Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
+    // One pixel of the dominant axis per step; the other coordinate follows
+    // the digital line of `along` scaled by 256.
+    const long ax = std::lround(along.x * 256), ay = std::lround(along.y * 256);
+    Vec step;
+    if (!unitMajor({static_cast<double>(ax), static_cast<double>(ay)}, &step)) return q;
+    double px = q.x, py = q.y;
+    int partA[kWindow] = {}, partB[kWindow] = {};
+    int previous[5] = {};
+    int summed = 0, sumA = 0, sumB = 0;
+    for (;;) {
+        const int beforeX = static_cast<int>(px), beforeY = static_cast<int>(py);
+        px += step.x;
+        py += step.y;
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        if (px < kBorder || py < kBorder || ix >= s_.width - kBorder || iy >= s_.height - kBorder)
+            return {ix, iy};
+        const int c = pixel(px, py);
+        const int in1 = pixel(px + w.x, py + w.y), in2 = pixel(px + 2 * w.x, py + 2 * w.y);
+        const int out1 = pixel(px - w.x, py - w.y), out2 = pixel(px - 2 * w.x, py - 2 * w.y);
+        const int samples[5] = {c, in1, in2, out1, out2};
+        const int k = std::min(summed, kWindow);
+        int weight = 2 * k;
+        long mid;
+        if (k > 0) {
+            const int spread = std::abs(sumA - sumB) / 128;
+            const int hi = std::max(sumA, sumB) - spread, lo = std::min(sumA, sumB) + spread;
+            bool allAbove = true, allBelow = true;
+            for (int j = 0; j < 5; ++j)
+                for (int v : {samples[j], previous[j]}) {
+                    allAbove = allAbove && v * weight > hi;
+                    allBelow = allBelow && v * weight < lo;
+                }
+            if (allAbove || allBelow) return {ix, iy};
+            mid = (sumA + sumB) / 2;
+        } else {
+            weight = 1;
+            mid = (c + in1 + in2 + out1 + out2) / 5;
+        }
+        // Lateral correction toward the edge.
+        int move = 0;
+        const long wc = static_cast<long>(c) * weight, wIn = static_cast<long>(in1) * weight,
+                   wOut = static_cast<long>(out1) * weight;
+        if (firstDark_) {
+            if (wIn < mid && wc > mid) move = 1;
+            else if (wOut < std::min(sumA, sumB)) move = -1;
+        } else {
+            if (wIn > mid && wc < mid) move = 1;
+            else if (wOut > std::max(sumA, sumB)) move = -1;
+        }
+        px += move * w.x;
+        py += move * w.y;
+        if (static_cast<int>(px) == beforeX && static_cast<int>(py) == beforeY)
+            return {beforeX, beforeY};
+        const int slot = summed % kWindow;
+        partA[slot] = move > 0 ? c + out1 : out1 + out2;
+        partB[slot] = move < 0 ? c + out1 : c + in1;
+        ++summed;
+        sumA = sumB = 0;
+        for (int j = 0; j < std::min(summed, kWindow); ++j) {
+            sumA += partA[j];
+            sumB += partB[j];
+        }
+        std::copy(samples, samples + 5, previous);
+        if (summed >= 2 && std::abs(sumA - sumB) < 20)
+            return {static_cast<int>(px), static_cast<int>(py)};
+    }
+}
+
+}  // namespace
+
+bool traceCorners(const LinearDecoderState& s, Point start, Point end, Point candidate, double dx,
+                  double dy, bool readReversed, Quad* quad) {
+    Vec wStart, wEnd;
+    if (!unitMajor({double(candidate.x - start.x), double(candidate.y - start.y)}, &wStart) ||
+        !unitMajor({double(candidate.x - end.x), double(candidate.y - end.y)}, &wEnd))
+        return false;
+    const Vec u{-dy, dx}, minusU{dy, -dx};
+    const EdgeFollower follower(s, s.firstElementDark);
+    Point* c = quad->corner;
+    c[0] = follower.follow(start, u, wStart);
+    c[1] = follower.follow(start, minusU, wStart);
+    c[2] = follower.follow(end, minusU, wEnd);
+    c[3] = follower.follow(end, u, wEnd);
+    if (readReversed) {
+        std::swap(c[0], c[1]);
+        std::swap(c[3], c[2]);
+    }
+    const long turn = static_cast<long>(c[0].y - candidate.y) * (c[3].x - candidate.x) -
+                      static_cast<long>(c[3].y - candidate.y) * (c[0].x - candidate.x);
+    if (turn >= 1) {
+        std::swap(c[0], c[1]);
+        std::swap(c[3], c[2]);
+    }
+    return true;
+}
+
+}  // namespace symdec::linear
