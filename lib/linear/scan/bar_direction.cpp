@@ -147,10 +147,14 @@ BarDirection matchNeighbour(LinearDecoderState& s, int from, int to, int positio
     const int lines = horizontal ? s.height : s.width;
     const int neighbour = position + side;
     if (neighbour < 0 || neighbour >= lines) return {};
-    const RunList& main = s.runs[0];
-    RunList& other = s.runs[1];
-    segmentRuns(s, other, from, to, neighbour, contrast, horizontal);
+    segmentRuns(s, s.runs[1], from, to, neighbour, contrast, horizontal);
+    return matchRunShift(s, s.runs[0], s.runs[1], position, horizontal, side);
+}
 
+}  // namespace
+
+BarDirection matchRunShift(const LinearDecoderState& s, const RunList& main, const RunList& other, int position,
+                           bool horizontal, int side) {
     constexpr int kMaxPairs = 300;
     int shift[kMaxPairs];
     int mainRun[kMaxPairs];
@@ -202,6 +206,8 @@ BarDirection matchNeighbour(LinearDecoderState& s, int from, int to, int positio
     }
     return result;
 }
+
+namespace {
 
 // Direction from image gradients at the run starts (narrow elements).
 BarDirection gradientDirection(LinearDecoderState& s, int from, int to, int position,

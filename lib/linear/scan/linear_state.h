@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "linear/scan/single_line_decode.h"
 #include "linear/scan/symbology_decoder.h"
 
 namespace symdec::linear {
@@ -168,6 +169,9 @@ struct LinearDecoderState {
     ResultRecord results[kMaxResults];
     bool anyCoverage = false;          // some cell of the coverage map is marked
     uint8_t coverage[kCoverageRows * kCoverageStride];
+
+    // --- single-line strategies ---
+    SingleLineState singleLine;
 };
 
 }  // namespace symdec::linear

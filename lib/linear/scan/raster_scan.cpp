@@ -46,32 +46,26 @@ bool checkRequiredFor(const EffectiveOptions& o, int id) {
 
 int slotDivisions(int id) { return (id == kEan13 || id == kEan8 || id == kUpcE) ? 12 : 11; }
 
+bool crossesResult(const LinearDecoderState& s, Point a, Point b) {
+    for (int k = 0; k < s.resultCount; ++k)
+        if (segmentCrossesQuad(a, b, s.results[k].corners)) return true;
+    return false;
+}
+
 class RasterScan {
 public:
     explicit RasterScan(LinearDecoderState& s) : s_(s) {}
 
     void run();
+    // Returns false once the decode has reached its maximum results.
+    bool scanWindow(int from, int to, int position, bool horizontal, int contrast);
 
 private:
     enum class Next { kRepeat, kLeaveWindow, kEndDecode };
 
-    // Each returns false once the decode has reached its maximum results.
+    // Returns false once the decode has reached its maximum results.
     bool scanLine(int position, bool horizontal);
-    bool scanWindow(int from, int to, int position, bool horizontal, int contrast);
     Next attempt(Point point, double vx, double vy);
-
-    bool crossesWrongBox(Point a, Point b) const {
-        for (int k = 0; k < s_.wrongBoxCount; ++k)
-            if (segmentTouchesQuad(a, b, s_.wrongBoxes[k])) return true;
-        return false;
-    }
-
-    bool crossesResult(Point a, Point b) const {
-        for (int k = 0; k < s_.resultCount; ++k)
-            if (segmentCrossesQuad(a, b, s_.results[k].corners)) return true;
-        return false;
-    }
-
     Next acceptResult(int value, int flags, const Quad& quad);
 
     LinearDecoderState& s_;
@@ -131,7 +125,7 @@ bool RasterScan::scanWindow(int from, int to, int position, bool horizontal, int
     const Point first = horizontal ? Point{from, position} : Point{position, from};
     const Point last = horizontal ? Point{to, position} : Point{position, to};
     if (coverageMarked(s_, first.x, first.y) || coverageMarked(s_, last.x, last.y)) return true;
-    if (s_.options.singleSymbology != 0 && crossesWrongBox(first, last)) return true;
+    if (s_.options.singleSymbology != 0 && crossesWrongBox(s_, first, last)) return true;
     const BarDirection direction = estimateBarDirection(s_, from, to, position, horizontal, contrast);
     if (!direction.found) return true;
     resetSegmentBounds(s_);
@@ -166,34 +160,17 @@ RasterScan::Next RasterScan::attempt(Point point, double vx, double vy) {
     Point start, end;
     readEndPoints(s, &start, &end);
 
-    const bool otherSymbology = o.singleSymbology != 0 && id != o.singleSymbology;
-    if (crossesResult(start, end) || coverageMarked(s, start.x, start.y) ||
-        coverageMarked(s, end.x, end.y) || (otherSymbology && crossesWrongBox(start, end)))
-        return Next::kLeaveWindow;
-
     const double dx = s.scanEnd.x - s.scanStart.x, dy = s.scanEnd.y - s.scanStart.y;
     const double norm = std::hypot(dx, dy);
     Quad quad;
-    if (norm == 0 || !traceCorners(s, start, end, point, dx / norm, dy / norm,
-                                   s.segment.readReversed, &quad))
-        return Next::kLeaveWindow;
-    if (id == kPharmacode && !plausiblePharmacode(quad)) return Next::kLeaveWindow;
-
-    if (otherSymbology) {
-        if (s.wrongBoxCount < kMaxWrongBoxes) s.wrongBoxes[s.wrongBoxCount++] = quad;
-        return Next::kRepeat;
+    switch (placeRead(s, id, start, end, point, norm == 0 ? 0 : dx / norm, norm == 0 ? 0 : dy / norm,
+                      s.segment.readReversed, minimumWidth, &quad)) {
+        case ReadPlacement::kNewSymbol: break;
+        case ReadPlacement::kOtherSymbology:
+        case ReadPlacement::kCrossesResult: return Next::kRepeat;
+        case ReadPlacement::kOverlap:
+        case ReadPlacement::kDuplicate: return Next::kLeaveWindow;
     }
-    for (int k = 0; k < s.resultCount; ++k)
-        if (quadsCross(quad, s.results[k].corners)) return Next::kRepeat;
-    // A read close to the crosswise corner of a result is that result read
-    // from its other end.
-    const double near = 5.0 * minimumWidth;
-    static constexpr int kCrosswise[4] = {1, 0, 3, 2};
-    for (int k = 0; k < s.resultCount; ++k)
-        for (int c = 0; c < 4; ++c)
-            if (squaredDistance(quad.corner[c], s.results[k].corners.corner[kCrosswise[c]]) <
-                near * near)
-                return Next::kLeaveWindow;
 
     const bool checkRequired = checkRequiredFor(o, id);
     s.activeMask = symbologyBit(id);
@@ -217,23 +194,12 @@ RasterScan::Next RasterScan::attempt(Point point, double vx, double vy) {
 }
 
 RasterScan::Next RasterScan::acceptResult(int value, int flags, const Quad& quad) {
-    LinearDecoderState& s = s_;
-    ResultRecord& result = s.results[s.resultCount];
     int status = 0;
     if (flags & kCheckFailed) status = 6;
     else if (flags & kNotConfirmed) status = 7;
-    s.imageStatus = status;
-    result.status = (flags & kNoQuietZone) ? 8 : status;
-    result.symbology = symbologyOf(value);
-    result.length = s.referenceLength;
-    writeSymbologyIdentifier(value, result.length, result.text);
-    std::memcpy(result.text + 3, s.referenceData, result.length);
-    result.text[3 + result.length] = '\0';
-    result.corners = quad;
-    result.graded = s.options.gradingEnabled;
-    ++s.resultCount;
-    if (s.resultCount >= s.options.maxResults) return Next::kEndDecode;
-    markCoverage(s, quad);
+    storeResult(s_, value, status, (flags & kNoQuietZone) ? 8 : status, quad);
+    if (s_.resultCount >= s_.options.maxResults) return Next::kEndDecode;
+    markCoverage(s_, quad);
     return Next::kRepeat;
 }
 
@@ -242,6 +208,58 @@ RasterScan::Next RasterScan::acceptResult(int value, int flags, const Quad& quad
 bool rasterScan(LinearDecoderState& s) {
     RasterScan(s).run();
     return s.resultCount > 0;
+}
+
+bool crossesWrongBox(const LinearDecoderState& s, Point a, Point b) {
+    for (int k = 0; k < s.wrongBoxCount; ++k)
+        if (segmentTouchesQuad(a, b, s.wrongBoxes[k])) return true;
+    return false;
+}
+
+bool rasterScanWindow(LinearDecoderState& s, int from, int to, int position, bool horizontal, int contrast) {
+    return RasterScan(s).scanWindow(from, to, position, horizontal, contrast);
+}
+
+ReadPlacement placeRead(LinearDecoderState& s, int id, Point start, Point end, Point candidate, double dx,
+                        double dy, bool readReversed, float minimumWidth, Quad* quad) {
+    const EffectiveOptions& o = s.options;
+    const bool otherSymbology = o.singleSymbology != 0 && id != o.singleSymbology;
+    if (crossesResult(s, start, end) || coverageMarked(s, start.x, start.y) || coverageMarked(s, end.x, end.y) ||
+        (otherSymbology && crossesWrongBox(s, start, end)))
+        return ReadPlacement::kOverlap;
+    if ((dx == 0 && dy == 0) || !traceCorners(s, start, end, candidate, dx, dy, readReversed, quad))
+        return ReadPlacement::kOverlap;
+    if (id == kPharmacode && !plausiblePharmacode(*quad)) return ReadPlacement::kOverlap;
+
+    if (otherSymbology) {
+        if (s.wrongBoxCount < kMaxWrongBoxes) s.wrongBoxes[s.wrongBoxCount++] = *quad;
+        return ReadPlacement::kOtherSymbology;
+    }
+    for (int k = 0; k < s.resultCount; ++k)
+        if (quadsCross(*quad, s.results[k].corners)) return ReadPlacement::kCrossesResult;
+    // A read close to the crosswise corner of a result is that result read
+    // from its other end.
+    const double near = 5.0 * minimumWidth;
+    static constexpr int kCrosswise[4] = {1, 0, 3, 2};
+    for (int k = 0; k < s.resultCount; ++k)
+        for (int c = 0; c < 4; ++c)
+            if (squaredDistance(quad->corner[c], s.results[k].corners.corner[kCrosswise[c]]) < near * near)
+                return ReadPlacement::kDuplicate;
+    return ReadPlacement::kNewSymbol;
+}
+
+void storeResult(LinearDecoderState& s, int value, int imageStatus, int resultStatus, const Quad& quad) {
+    ResultRecord& result = s.results[s.resultCount];
+    s.imageStatus = imageStatus;
+    result.status = resultStatus;
+    result.symbology = symbologyOf(value);
+    result.length = s.referenceLength;
+    writeSymbologyIdentifier(value, result.length, result.text);
+    std::memcpy(result.text + 3, s.referenceData, result.length);
+    result.text[3 + result.length] = '\0';
+    result.corners = quad;
+    result.graded = s.options.gradingEnabled;
+    ++s.resultCount;
 }
 
 }  // namespace symdec::linear

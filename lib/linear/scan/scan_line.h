@@ -32,6 +32,13 @@ struct BarDirection {
     double vy = 0;
 };
 
+// Direction across the bars from the shift between the runs `main` of line
+// `position` and the runs `other` of the line `side` pixels away (elements
+// at least 4 pixels wide): the largest group of same-coloured runs of
+// similar length whose starts shift alike.
+BarDirection matchRunShift(const LinearDecoderState& s, const RunList& main, const RunList& other, int position,
+                           bool horizontal, int side);
+
 // Estimates the direction across the bars on the stretch from..to of line
 // `position`, whose window contrast is c.
 BarDirection estimateBarDirection(LinearDecoderState& s, int from, int to, int position,

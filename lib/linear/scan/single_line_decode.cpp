@@ -78,7 +78,7 @@ public:
 private:
     int slide(const float* widths, const float* positions, int first, int count, int only);
     int slideWithFollowUps(const float* widths, int first, int count);
-    int offerAddOns(const float* widths, int first, int plainValue);
+    int offerAddOns(const float* widths, int plainValue);
     int tryDecoder(int id, const float* widths, const float* positions, int first, int count);
 
     SingleLineState& line_;
@@ -140,22 +140,32 @@ int LineDecoder::slideWithFollowUps(const float* widths, int first, int count) {
     const SegmentContext& c = line_.segment;
     // A Code 39 read of one unverified character is too weak to stand.
     if (id == kCode39 && read.checkOk == 0 && c.uncheckedRead && c.decodedLength == 1) return -1;
-    if (id == kEan13 || id == kUpcE) return offerAddOns(widths, read.firstEdge, value);
+    if (id == kEan13 || id == kUpcE) return offerAddOns(widths, value);
     return value;
 }
 
-// After an EAN-13 or UPC-E read, the rest of the list from the read's start
-// may hold the symbol with its add-on; an add-on read replaces the plain one.
-int LineDecoder::offerAddOns(const float* widths, int first, int plainValue) {
+// After an EAN-13 or UPC-E read, the list may hold the symbol together with
+// its add-on: after it when it was read forward, before it when read from
+// its end. The add-on decoders are offered exactly the elements of a main
+// symbol, the gap and a five-digit, then a two-digit add-on there (elements
+// beyond the add-on would otherwise make them take a two-digit add-on for
+// a five-digit one, or reject the segment); an add-on read replaces the
+// plain one.
+int LineDecoder::offerAddOns(const float* widths, int plainValue) {
     const SegmentContext& c = line_.segment;
     char text[kMaxDecodedLength + 1];
     const int length = c.decodedLength;
     std::memcpy(text, c.decodedData, sizeof text);
     const Accepted plain = read;
-    const int count = line_.elementCount - first;
     for (const int id : {kEan13AddOn, kUpcEAddOn}) {
-        const int value = tryDecoder(id, widths, line_.positions, first, count);
-        if (value > 0) return value;
+        const int mainElements = id == kEan13AddOn ? 59 : 33;
+        for (const int addOnElements : {31, 13}) {
+            const int count = mainElements + 1 + addOnElements;
+            const int first = plain.reversed ? plain.firstEdge - 1 - addOnElements : plain.firstEdge;
+            if (first < 0 || first + count > line_.elementCount) continue;
+            const int value = tryDecoder(id, widths, line_.positions, first, count);
+            if (value > 0) return value;
+        }
     }
     read = plain;
     std::memcpy(line_.segment.decodedData, text, sizeof text);
@@ -163,17 +173,18 @@ int LineDecoder::offerAddOns(const float* widths, int first, int plainValue) {
     return plainValue;
 }
 
+// Every piece between light elements wider than the split threshold goes
+// through the slide with its follow-up rules. (The piece after the last cut
+// gets them too: when the line ends in the symbol's quiet zone, dropped to
+// keep the element count odd, that piece is the symbol itself, and an
+// add-on scanned before it would be lost.)
 int LineDecoder::decodeList(const float* widths) {
     const int n = line_.elementCount;
-    // Pieces between light elements wider than the split threshold.
     for (int first = 0; first < n;) {
         int end = first;
         while (end < n && !(end % 2 == 1 && widths[end] > line_.splitThreshold)) ++end;
-        const bool lastPiece = end >= n;
-        const int count = end - first;
-        if (count >= kMinLineEdges) {
-            const int value = lastPiece ? slide(widths, line_.positions, first, count, 0)
-                                        : slideWithFollowUps(widths, first, count);
+        if (end - first >= kMinLineEdges) {
+            const int value = slideWithFollowUps(widths, first, end - first);
             if (value > 0) return value;
         }
         first = end + 1;
@@ -298,6 +309,7 @@ LineRead decodeAlongLine(SingleLineState& line, const LineImage& image, LinePoin
         const int k = std::clamp(static_cast<int>(std::lround(line.positions[edge])), 0, line.lineLength - 1);
         return line.linePoint[k];
     };
+    read.reversed = accepted.reversed;
     read.start = pointAt(accepted.reversed ? accepted.lastEdge : accepted.firstEdge);
     read.end = pointAt(accepted.reversed ? accepted.firstEdge : accepted.lastEdge);
     return read;

@@ -32,6 +32,7 @@ struct LineRead {
     int elementCount = 0;    // elements of the read symbol
     LinePoint start;         // image points of the symbol's outer edges,
     LinePoint end;           //   in reading order
+    bool reversed = false;   // read from the symbol's end
 };
 
 // The single-line strategies' working store (part of the context's state).

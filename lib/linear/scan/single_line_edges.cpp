@@ -191,18 +191,21 @@ float Walker::crossing(const Extremum& from, const Extremum& to, bool falling) c
     return static_cast<float>(to.index);
 }
 
-// A light gap between two bars whose peak rises less than level[2] above the
-// paler of the two bars (and stays below level[3]) is a void in one bar: the
-// gap goes together with its two edges.
+// A light gap between two bars (minima darker than the middle grey level)
+// whose peak rises less than level[2] above the paler of the two (and stays
+// below level[3]) is a void in one bar: the gap goes together with its two
+// edges.
 void Walker::removeShallowGaps() {
     int out = 0;
     const int count = edges_.extremumCount;
+    const int middle = (p_.white + p_.black) / 2;
     for (int k = 0; k < count; ++k) {
         const bool isMaximum = (k % 2 == 0) == firstIsMaximum_;
         if (isMaximum && out > 0 && k + 1 < count) {
             const Extremum before = extremum(out - 1), after = extremum(k + 1);
             const int peak = edges_.extremumValue[k];
-            if (peak - std::max(before.value, after.value) < p_.level[2] && peak < p_.level[3]) {
+            const int paler = std::max(before.value, after.value);
+            if (paler < middle && peak - paler < p_.level[2] && peak < p_.level[3]) {
                 // Merge the two bars, keeping the darker minimum.
                 if (after.value < before.value) setExtremum(out - 1, after);
                 ++k;

@@ -2,6 +2,7 @@
 
 #include "linear/scan/dispatch.h"
 #include "linear/scan/raster_scan.h"
+#include "linear/scan/single_line_scan.h"
 
 namespace symdec::linear {
 
@@ -21,9 +22,13 @@ bool selectStrategy(LinearDecoderState& s) {
     } else if (mask & kDataBarSymbologies) {
         // The DataBar region strategy is not part of the library yet: no result.
     } else {
-        // The single-line strategies (option field 20) hand over here once
-        // they exist; until then the raster scan serves every request.
-        rasterScan(s);
+        // The single-line strategies (option field 20) serve requests for one
+        // result, except for Pharmacode alone.
+        const EffectiveOptions& o = s.options;
+        if (o.scanStrategy != 0 && o.maxResults == 1 && o.singleSymbology != kPharmacode)
+            singleLineScan(s);
+        else
+            rasterScan(s);
     }
     if (s.resultCount == 0 && s.imageStatus == 0) s.imageStatus = 2;
     return s.resultCount > 0;
