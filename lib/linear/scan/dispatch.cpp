@@ -13,6 +13,10 @@ constexpr uint32_t kEan13AddOnBit = symbologyBit(kEan13AddOn);
 constexpr uint32_t kUpcEAddOnBit = symbologyBit(kUpcEAddOn);
 constexpr uint32_t kPharmacodeBit = symbologyBit(kPharmacode);
 
+// The gap after a two- or five-digit add-on (13 or 31 elements) of a
+// symbol scanned from the add-on's side.
+bool addOnFirstGap(int i) { return (i >= 12 && i <= 14) || (i >= 30 && i <= 32); }
+
 bool edgeFalls(const EdgeTable& e, int index) {
     return ((index & 1) == 0) == e.firstEdgeFalling;
 }
@@ -54,7 +58,8 @@ int buildSegment(LinearDecoderState& s) {
         if (!separator) {
             int r = s.splitRatioOther;
             if (((mask & kUpcEAddOnBit) && i >= 25 && i <= 34) ||
-                ((mask & kEan13AddOnBit) && i >= 52 && i <= 60))
+                ((mask & kEan13AddOnBit) && i >= 52 && i <= 60) ||
+                ((mask & (kUpcEAddOnBit | kEan13AddOnBit)) && addOnFirstGap(i)))
                 r = s.splitRatio;
             const bool dark = edgeFalls(e, s.segmentEdgeIndex[i]);
             separator = s.elementWidths[i] >= r * minimum && !(pharmacode && dark);
