@@ -130,7 +130,7 @@ private:
 
 bool Walker::accepted(int extremum, int swing, bool falling) const {
     if (falling && extremum >= 255 && swing >= 51) return true;
-    if (falling && extremum > p_.level[1] && swing < 45) return false;
+    if (extremum > p_.level[1] && swing < 45) return false;
     if (!falling && extremum < p_.level[0] && swing >= 45) return true;
     int minimum = p_.minimumSwing;
     if (p_.raiseLowSwing && extremum > 110 && minimum < 20) minimum = 24;

@@ -17,7 +17,7 @@ struct ThresholdParameters {
     int secondaryLight = -1;  // a second paper level well below white, or -1
     int minimumSwing = 24;    // grey levels a transition must exceed
     // level[0]: a swing of 45 or more rising from below it is accepted;
-    // level[1]: a swing below 45 falling from above it is ignored;
+    // level[1]: a swing below 45 from an extremum above it is ignored;
     // level[2]: depth below which a light gap between bars is shallow.
     // level[3]: grey level a light gap reaching it is never shallow.
     int level[4] = {-1, 256, 0, 256};
