@@ -8,7 +8,8 @@ namespace symdec::linear {
 namespace {
 
 constexpr int kBorder = 3;
-constexpr int kWindow = 5;  // steps summed
+constexpr int kWindow = 5;   // steps summed
+constexpr int kHistory = 16; // steps remembered for placing the corner
 
 struct Vec {
     double x = 0;
@@ -49,8 +50,21 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
     if (!unitMajor({static_cast<double>(ax), static_cast<double>(ay)}, &step)) return q;
     double px = q.x, py = q.y;
     int partA[kWindow] = {}, partB[kWindow] = {};
+    Point trail[kHistory];    // the last steps' points
+    int contrast[kHistory] = {};  // and their own contrast across the edge
     int previous[5] = {};
     int summed = 0, sumA = 0, sumB = 0;
+    int peak = 0;  // largest mean contrast per step across the edge
+    // The walk notices the end of the edge only when the summed steps have
+    // lost their contrast, a few steps late: the corner is the last step
+    // that still saw at least half the edge's contrast.
+    auto lastOnEdge = [&](Point current) {
+        for (int j = 1; j <= std::min(summed, kHistory); ++j) {
+            const int slot = (summed - j) % kHistory;
+            if (2 * contrast[slot] >= peak) return trail[slot];
+        }
+        return current;
+    };
     for (;;) {
         const int beforeX = static_cast<int>(px), beforeY = static_cast<int>(py);
         px += step.x;
@@ -74,7 +88,7 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
                     allAbove = allAbove && v * weight > hi;
                     allBelow = allBelow && v * weight < lo;
                 }
-            if (allAbove || allBelow) return {ix, iy};
+            if (allAbove || allBelow) return lastOnEdge({ix, iy});
             mid = (sumA + sumB) / 2;
         } else {
             weight = 1;
@@ -98,6 +112,8 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
         const int slot = summed % kWindow;
         partA[slot] = move > 0 ? c + out1 : out1 + out2;
         partB[slot] = move < 0 ? c + out1 : c + in1;
+        trail[summed % kHistory] = {static_cast<int>(px), static_cast<int>(py)};
+        contrast[summed % kHistory] = std::abs(partA[slot] - partB[slot]);
         ++summed;
         sumA = sumB = 0;
         for (int j = 0; j < std::min(summed, kWindow); ++j) {
@@ -105,8 +121,9 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
             sumB += partB[j];
         }
         std::copy(samples, samples + 5, previous);
+        peak = std::max(peak, std::abs(sumA - sumB) / std::min(summed, kWindow));
         if (summed >= 2 && std::abs(sumA - sumB) < 20)
-            return {static_cast<int>(px), static_cast<int>(py)};
+            return lastOnEdge({static_cast<int>(px), static_cast<int>(py)});
     }
 }
 
