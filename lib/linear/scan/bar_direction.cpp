@@ -29,43 +29,90 @@ int histogramContrast(const int* histogram, int n) {
     return (high - low) * 3 / 10;
 }
 
-int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
-                bool horizontal) {
+namespace {
+
+// The monotone-stretch state of a coarse line just before pixel `start`:
+// the previous value, the direction of the last change (-1, 0, 1) and the
+// value where the current monotone stretch began.
+struct Stretch {
+    int previous;
+    int direction;
+    int runStart;
+};
+
+template <class Pixel>
+Stretch stretchBefore(Pixel at, int from, int start) {
+    if (start <= from) return {at(from), 0, at(from)};
+    Stretch t{at(start - 1), 0, at(start - 1)};
+    int i = start - 1;
+    while (i > from && at(i - 1) == at(i)) --i;
+    if (i == from) return t;
+    t.direction = at(i) > at(i - 1) ? 1 : -1;
+    while (i > from && (t.direction > 0 ? at(i - 1) <= at(i) : at(i - 1) >= at(i))) --i;
+    t.runStart = at(i);
+    return t;
+}
+
+// Sum of swings and number of direction reversals over start..end. The
+// loop is written without branches: with noise, reversals are
+// unpredictable.
+template <class Pixel>
+void trackWindow(Pixel at, int start, int end, Stretch t, int& activity, int& extrema) {
+    int previous = t.previous, direction = t.direction, runStart = t.runStart;
+    for (int i = start; i <= end; ++i) {
+        const int v = at(i);
+        const int turn = (v > previous) - (v < previous);
+        const int reversed = -static_cast<int>(turn + direction == 0 && turn != 0);  // all ones
+        activity += reversed & std::abs(previous - runStart);
+        extrema -= reversed;
+        runStart = (previous & reversed) | (runStart & ~reversed);
+        const int moved = -static_cast<int>(turn != 0);
+        direction = (turn & moved) | (direction & ~moved);
+        previous = v;
+    }
+}
+
+template <class Pixel>
+int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int windowLength) {
     WindowTable& w = s.windows;
-    w.count = 0;
-    if (to < from || windowLength < 1) return 0;
-    int previous = linePixel(s, position, from, horizontal);
-    int runStart = previous;  // value where the current monotone stretch began
-    int direction = 0;
     int largest = 0;
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
         std::memset(s.histogram, 0, sizeof s.histogram);
-        int activity = 0;
-        int extrema = 0;
-        for (int i = start; i <= end; ++i) {
-            const int v = linePixel(s, position, i, horizontal);
-            ++s.histogram[v];
-            const int turn = v > previous ? 1 : (v < previous ? -1 : 0);
-            if (turn != 0) {
-                if (direction != 0 && turn != direction) {
-                    activity += std::abs(previous - runStart);
-                    ++extrema;
-                    runStart = previous;
-                }
-                direction = turn;
-            }
-            previous = v;
-        }
+        for (int i = start; i <= end; ++i) ++s.histogram[at(i)];
         const int k = w.count++;
+        // A window without contrast has no activity, whatever its swings;
+        // only the others are tracked.
+        w.contrast[k] = histogramContrast(s.histogram, end - start + 1);
+        w.extrema[k] = 0;
+        w.activity[k] = 0;
+        if (w.contrast[k] < 5) continue;
+        int activity = 0, extrema = 0;
+        trackWindow(at, start, end, stretchBefore(at, from, start), activity, extrema);
         w.extrema[k] = extrema;
-        w.contrast[k] = extrema < 2 ? 0 : histogramContrast(s.histogram, end - start + 1);
-        w.activity[k] = (extrema < 2 || w.contrast[k] < 5) ? 0 : activity;
+        w.activity[k] = extrema < 2 ? 0 : activity;
         largest = std::max(largest, w.activity[k]);
     }
     for (int k = 0; k < w.count; ++k)
         if (2 * w.activity[k] <= largest || w.extrema[k] < 3) w.activity[k] = 0;
     return w.count;
+}
+
+}  // namespace
+
+int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
+                bool horizontal) {
+    s.windows.count = 0;
+    if (to < from || windowLength < 1) return 0;
+    if (horizontal) {
+        const unsigned char* row = s.rows[position];
+        return scanWindowsAlong(s, [row](int i) { return static_cast<int>(row[i]); }, from, to,
+                                windowLength);
+    }
+    unsigned char* const* rows = s.rows;
+    return scanWindowsAlong(
+        s, [rows, position](int i) { return static_cast<int>(rows[i][position]); }, from, to,
+        windowLength);
 }
 
 namespace {
@@ -80,34 +127,40 @@ void appendRun(RunList& runs, int start, int length, bool dark) {
 
 }  // namespace
 
-int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, int position,
+int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
                 int hysteresis, bool horizontal) {
     runs.count = 0;
     if (to < from) return 0;
+    // The stretch is copied once, so that the re-reads after each run
+    // boundary cost little also on image columns.
+    unsigned char* line = s.lineBuffer;
+    const int n = to - from + 1;
+    if (horizontal) {
+        std::memcpy(line, s.rows[position] + from, n);
+    } else {
+        for (int i = 0; i < n; ++i) line[i] = s.rows[from + i][position];
+    }
     enum { kUnknown, kDark, kLight } state = kUnknown;
-    int boundary = from;
-    int runMin = linePixel(s, position, from, horizontal);
-    int runMax = runMin;
-    int bestRise = 0, bestRisePos = from, bestFall = 0, bestFallPos = from;
+    int boundary = 0;
+    int runMin = line[0], runMax = line[0];
+    int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
     // Restarts the trackers for a run that began at `boundary`, up to i.
     auto restart = [&](int i) {
-        runMin = runMax = linePixel(s, position, boundary, horizontal);
+        runMin = runMax = line[boundary];
         bestRise = bestFall = 0;
         bestRisePos = bestFallPos = boundary;
         for (int k = boundary + 1; k <= i; ++k) {
-            const int v = linePixel(s, position, k, horizontal);
-            const int step = v - linePixel(s, position, k - 1, horizontal);
+            const int v = line[k];
+            const int step = v - line[k - 1];
             if (step > bestRise) bestRise = step, bestRisePos = k;
             if (-step > bestFall) bestFall = -step, bestFallPos = k;
             runMin = std::min(runMin, v);
             runMax = std::max(runMax, v);
         }
     };
-    int previous = runMin;
-    for (int i = from + 1; i <= to; ++i) {
-        const int v = linePixel(s, position, i, horizontal);
-        const int step = v - previous;
-        previous = v;
+    for (int i = 1; i < n; ++i) {
+        const int v = line[i];
+        const int step = v - line[i - 1];
         if (step > bestRise) bestRise = step, bestRisePos = i;
         if (-step > bestFall) bestFall = -step, bestFallPos = i;
         runMin = std::min(runMin, v);
@@ -126,13 +179,13 @@ int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, in
             next = bestFallPos;
         }
         if (next > boundary) {
-            appendRun(runs, boundary, next - boundary, state == kDark);
+            appendRun(runs, from + boundary, next - boundary, state == kDark);
             state = state == kDark ? kLight : kDark;
             boundary = next;
             restart(i);
         }
     }
-    appendRun(runs, boundary, to - boundary + 1, state == kDark);
+    appendRun(runs, from + boundary, n - boundary, state == kDark);
     return runs.count;
 }
 

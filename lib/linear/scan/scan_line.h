@@ -22,7 +22,7 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
 
 // Hysteresis segmentation of from..to on line `position` with threshold h.
 // Returns the number of runs written to `runs`.
-int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, int position,
+int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
                 int hysteresis, bool horizontal);
 
 struct BarDirection {
