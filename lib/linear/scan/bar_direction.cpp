@@ -9,22 +9,16 @@
 
 namespace symdec::linear {
 
-int histogramContrast(const int* histogram, int n) {
-    int low = 0;
-    for (int g = 0, count = 0; g < 256; ++g) {
-        count += histogram[g];
-        if (8 * count > n) {
-            low = g;
-            break;
-        }
+int histogramContrast(const int* histogram, int n, int darkest, int lightest) {
+    int low = darkest;
+    for (int count = 0; low < lightest; ++low) {
+        count += histogram[low];
+        if (8 * count > n) break;
     }
-    int high = 255;
-    for (int g = 255, count = 0; g >= 0; --g) {
-        count += histogram[g];
-        if (8 * count > n) {
-            high = g;
-            break;
-        }
+    int high = lightest;
+    for (int count = 0; high > darkest; --high) {
+        count += histogram[high];
+        if (8 * count > n) break;
     }
     return (high - low) * 3 / 10;
 }
@@ -78,12 +72,29 @@ int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int wind
     int largest = 0;
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
-        std::memset(s.histogram, 0, sizeof s.histogram);
-        for (int i = start; i <= end; ++i) ++s.histogram[at(i)];
+        // Two interleaved counter banks keep runs of equal pixels from
+        // waiting on each other's increments.
+        int banks[2][256] = {};
+        int darkest = 255, lightest = 0;
+        int i = start;
+        for (; i + 1 <= end; i += 2) {
+            const int a = at(i), b = at(i + 1);
+            ++banks[0][a];
+            ++banks[1][b];
+            darkest = std::min(darkest, std::min(a, b));
+            lightest = std::max(lightest, std::max(a, b));
+        }
+        if (i == end) {
+            const int a = at(i);
+            ++banks[0][a];
+            darkest = std::min(darkest, a);
+            lightest = std::max(lightest, a);
+        }
+        for (int g = darkest; g <= lightest; ++g) s.histogram[g] = banks[0][g] + banks[1][g];
         const int k = w.count++;
         // A window without contrast has no activity, whatever its swings;
         // only the others are tracked.
-        w.contrast[k] = histogramContrast(s.histogram, end - start + 1);
+        w.contrast[k] = histogramContrast(s.histogram, end - start + 1, darkest, lightest);
         w.extrema[k] = 0;
         w.activity[k] = 0;
         if (w.contrast[k] < 5) continue;
@@ -140,52 +151,82 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     } else {
         for (int i = 0; i < n; ++i) line[i] = s.rows[from + i][position];
     }
-    enum { kUnknown, kDark, kLight } state = kUnknown;
-    int boundary = 0;
-    int runMin = line[0], runMax = line[0];
+    // Until the first run ends, the colour is unknown: both steepest steps
+    // since the start are tracked.
+    int low = line[0], high = line[0];
     int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
-    // Restarts the trackers for a run that began at `boundary`, up to i.
-    auto restart = [&](int i) {
-        runMin = runMax = line[boundary];
-        bestRise = bestFall = 0;
-        bestRisePos = bestFallPos = boundary;
-        for (int k = boundary + 1; k <= i; ++k) {
-            const int v = line[k];
-            const int step = v - line[k - 1];
-            if (step > bestRise) bestRise = step, bestRisePos = k;
-            if (-step > bestFall) bestFall = -step, bestFallPos = k;
-            runMin = std::min(runMin, v);
-            runMax = std::max(runMax, v);
-        }
-    };
-    for (int i = 1; i < n; ++i) {
-        const int v = line[i];
-        const int step = v - line[i - 1];
+    int i = 1;
+    for (; i < n && high - low <= hysteresis; ++i) {
+        const int step = line[i] - line[i - 1];
         if (step > bestRise) bestRise = step, bestRisePos = i;
         if (-step > bestFall) bestFall = -step, bestFallPos = i;
-        runMin = std::min(runMin, v);
-        runMax = std::max(runMax, v);
-        int next = -1;
-        if (state == kUnknown) {
-            if (runMax - runMin > hysteresis) {
-                // The larger step so far tells the colour of the first run.
-                const bool firstDark = bestRise >= bestFall;
-                state = firstDark ? kDark : kLight;
-                next = firstDark ? bestRisePos : bestFallPos;
-            }
-        } else if (state == kDark && v > runMin + hysteresis) {
-            next = bestRisePos;
-        } else if (state == kLight && v < runMax - hysteresis) {
-            next = bestFallPos;
-        }
-        if (next > boundary) {
-            appendRun(runs, from + boundary, next - boundary, state == kDark);
-            state = state == kDark ? kLight : kDark;
-            boundary = next;
-            restart(i);
-        }
+        low = std::min(low, static_cast<int>(line[i]));
+        high = std::max(high, static_cast<int>(line[i]));
     }
-    appendRun(runs, from + boundary, n - boundary, state == kDark);
+    if (high - low <= hysteresis) {
+        appendRun(runs, from, n, false);
+        return runs.count;
+    }
+    // The larger step so far tells the colour of the first run.
+    bool dark = bestRise >= bestFall;
+    int boundary = dark ? bestRisePos : bestFallPos;
+    appendRun(runs, from, boundary, dark);
+    dark = !dark;
+
+    // Each run is followed in u = +grey (dark run) or -grey (light run), so
+    // that it always ends with a rise of u more than the hysteresis above
+    // its minimum. Besides the run's minimum and steepest rise, the walk
+    // keeps what happened after that rise (the largest u and the steepest
+    // fall), which is what the next run starts from.
+    struct Run {
+        int sign;       // +1 dark, -1 light
+        int minimum;    // least u since the boundary
+        int rise = 0;   // steepest rise of u since the boundary, and where
+        int risePos = 0;
+        int maximum = 0;  // largest u since risePos
+        int fall = 0;     // steepest fall of u since risePos, and where
+        int fallPos = 0;
+    };
+    auto u = [&](const Run& r, int k) { return r.sign * static_cast<int>(line[k]); };
+    // A run whose steepest rise so far, `rise`, lies at `start`, followed
+    // up to `upTo`.
+    auto begin = [&](int sign, int start, int rise, int upTo) {
+        Run r{sign, sign * static_cast<int>(line[start])};
+        r.rise = rise;
+        r.risePos = r.fallPos = start;
+        r.maximum = r.minimum;
+        for (int k = start + 1; k <= upTo; ++k) {
+            const int v = u(r, k), step = v - u(r, k - 1);
+            r.minimum = std::min(r.minimum, v);
+            if (step > r.rise) {
+                r.rise = step, r.risePos = k, r.maximum = v, r.fall = 0, r.fallPos = k;
+            } else {
+                r.maximum = std::max(r.maximum, v);
+                if (-step > r.fall) r.fall = -step, r.fallPos = k;
+            }
+        }
+        return r;
+    };
+    Run run = begin(dark ? 1 : -1, boundary, 0, i - 1);
+    for (; i < n; ++i) {
+        const int v = u(run, i), step = v - u(run, i - 1);
+        run.minimum = std::min(run.minimum, v);
+        if (step > run.rise) {
+            run.rise = step, run.risePos = i, run.maximum = v, run.fall = 0, run.fallPos = i;
+        } else {
+            run.maximum = std::max(run.maximum, v);
+            if (-step > run.fall) run.fall = -step, run.fallPos = i;
+        }
+        if (v <= run.minimum + hysteresis || run.risePos <= boundary) continue;
+        // The run ends at its steepest rise; the next one, seen in -u, has
+        // its minimum and steepest rise from what followed that rise.
+        appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0);
+        boundary = run.risePos;
+        Run next = begin(-run.sign, run.fallPos, run.fall, i);
+        next.minimum = -run.maximum;
+        run = next;
+    }
+    appendRun(runs, from + boundary, n - boundary, run.sign > 0);
     return runs.count;
 }
 

@@ -68,7 +68,7 @@ inline Point profilePoint(const LinearDecoderState& s, float position) {
 }
 
 // Contrast c of a grey histogram of n values: 3/10 of the spread between the
-// 12.5 % and 87.5 % levels.
-int histogramContrast(const int* histogram, int n);
+// 12.5 % and 87.5 % levels. `darkest` and `lightest` bound the values present.
+int histogramContrast(const int* histogram, int n, int darkest = 0, int lightest = 255);
 
 }  // namespace symdec::linear
