@@ -9,63 +9,121 @@
 
 namespace symdec::linear {
 
-int histogramContrast(const int* histogram, int n) {
-    int low = 0;
-    for (int g = 0, count = 0; g < 256; ++g) {
-        count += histogram[g];
-        if (8 * count > n) {
-            low = g;
-            break;
-        }
+int histogramContrast(const int* histogram, int n, int darkest, int lightest) {
+    int low = darkest;
+    for (int count = 0; low < lightest; ++low) {
+        count += histogram[low];
+        if (8 * count > n) break;
     }
-    int high = 255;
-    for (int g = 255, count = 0; g >= 0; --g) {
-        count += histogram[g];
-        if (8 * count > n) {
-            high = g;
-            break;
-        }
+    int high = lightest;
+    for (int count = 0; high > darkest; --high) {
+        count += histogram[high];
+        if (8 * count > n) break;
     }
     return (high - low) * 3 / 10;
 }
 
-int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
-                bool horizontal) {
+namespace {
+
+// The monotone-stretch state of a coarse line just before pixel `start`:
+// the previous value, the direction of the last change (-1, 0, 1) and the
+// value where the current monotone stretch began.
+struct Stretch {
+    int previous;
+    int direction;
+    int runStart;
+};
+
+template <class Pixel>
+Stretch stretchBefore(Pixel at, int from, int start) {
+    if (start <= from) return {at(from), 0, at(from)};
+    Stretch t{at(start - 1), 0, at(start - 1)};
+    int i = start - 1;
+    while (i > from && at(i - 1) == at(i)) --i;
+    if (i == from) return t;
+    t.direction = at(i) > at(i - 1) ? 1 : -1;
+    while (i > from && (t.direction > 0 ? at(i - 1) <= at(i) : at(i - 1) >= at(i))) --i;
+    t.runStart = at(i);
+    return t;
+}
+
+// Sum of swings and number of direction reversals over start..end. The
+// loop is written without branches: with noise, reversals are
+// unpredictable.
+template <class Pixel>
+void trackWindow(Pixel at, int start, int end, Stretch t, int& activity, int& extrema) {
+    int previous = t.previous, direction = t.direction, runStart = t.runStart;
+    for (int i = start; i <= end; ++i) {
+        const int v = at(i);
+        const int turn = (v > previous) - (v < previous);
+        const int reversed = -static_cast<int>(turn + direction == 0 && turn != 0);  // all ones
+        activity += reversed & std::abs(previous - runStart);
+        extrema -= reversed;
+        runStart = (previous & reversed) | (runStart & ~reversed);
+        const int moved = -static_cast<int>(turn != 0);
+        direction = (turn & moved) | (direction & ~moved);
+        previous = v;
+    }
+}
+
+template <class Pixel>
+int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int windowLength) {
     WindowTable& w = s.windows;
-    w.count = 0;
-    if (to < from || windowLength < 1) return 0;
-    int previous = linePixel(s, position, from, horizontal);
-    int runStart = previous;  // value where the current monotone stretch began
-    int direction = 0;
     int largest = 0;
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
-        std::memset(s.histogram, 0, sizeof s.histogram);
-        int activity = 0;
-        int extrema = 0;
-        for (int i = start; i <= end; ++i) {
-            const int v = linePixel(s, position, i, horizontal);
-            ++s.histogram[v];
-            const int turn = v > previous ? 1 : (v < previous ? -1 : 0);
-            if (turn != 0) {
-                if (direction != 0 && turn != direction) {
-                    activity += std::abs(previous - runStart);
-                    ++extrema;
-                    runStart = previous;
-                }
-                direction = turn;
-            }
-            previous = v;
+        // Two interleaved counter banks keep runs of equal pixels from
+        // waiting on each other's increments.
+        int banks[2][256] = {};
+        int darkest = 255, lightest = 0;
+        int i = start;
+        for (; i + 1 <= end; i += 2) {
+            const int a = at(i), b = at(i + 1);
+            ++banks[0][a];
+            ++banks[1][b];
+            darkest = std::min(darkest, std::min(a, b));
+            lightest = std::max(lightest, std::max(a, b));
         }
+        if (i == end) {
+            const int a = at(i);
+            ++banks[0][a];
+            darkest = std::min(darkest, a);
+            lightest = std::max(lightest, a);
+        }
+        for (int g = darkest; g <= lightest; ++g) s.histogram[g] = banks[0][g] + banks[1][g];
         const int k = w.count++;
+        // A window without contrast has no activity, whatever its swings;
+        // only the others are tracked.
+        w.contrast[k] = histogramContrast(s.histogram, end - start + 1, darkest, lightest);
+        w.extrema[k] = 0;
+        w.activity[k] = 0;
+        if (w.contrast[k] < 5) continue;
+        int activity = 0, extrema = 0;
+        trackWindow(at, start, end, stretchBefore(at, from, start), activity, extrema);
         w.extrema[k] = extrema;
-        w.contrast[k] = extrema < 2 ? 0 : histogramContrast(s.histogram, end - start + 1);
-        w.activity[k] = (extrema < 2 || w.contrast[k] < 5) ? 0 : activity;
+        w.activity[k] = extrema < 2 ? 0 : activity;
         largest = std::max(largest, w.activity[k]);
     }
     for (int k = 0; k < w.count; ++k)
         if (2 * w.activity[k] <= largest || w.extrema[k] < 3) w.activity[k] = 0;
     return w.count;
+}
+
+}  // namespace
+
+int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
+                bool horizontal) {
+    s.windows.count = 0;
+    if (to < from || windowLength < 1) return 0;
+    if (horizontal) {
+        const unsigned char* row = s.rows[position];
+        return scanWindowsAlong(s, [row](int i) { return static_cast<int>(row[i]); }, from, to,
+                                windowLength);
+    }
+    unsigned char* const* rows = s.rows;
+    return scanWindowsAlong(
+        s, [rows, position](int i) { return static_cast<int>(rows[i][position]); }, from, to,
+        windowLength);
 }
 
 namespace {
@@ -80,59 +138,95 @@ void appendRun(RunList& runs, int start, int length, bool dark) {
 
 }  // namespace
 
-int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, int position,
+int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
                 int hysteresis, bool horizontal) {
     runs.count = 0;
     if (to < from) return 0;
-    enum { kUnknown, kDark, kLight } state = kUnknown;
-    int boundary = from;
-    int runMin = linePixel(s, position, from, horizontal);
-    int runMax = runMin;
-    int bestRise = 0, bestRisePos = from, bestFall = 0, bestFallPos = from;
-    // Restarts the trackers for a run that began at `boundary`, up to i.
-    auto restart = [&](int i) {
-        runMin = runMax = linePixel(s, position, boundary, horizontal);
-        bestRise = bestFall = 0;
-        bestRisePos = bestFallPos = boundary;
-        for (int k = boundary + 1; k <= i; ++k) {
-            const int v = linePixel(s, position, k, horizontal);
-            const int step = v - linePixel(s, position, k - 1, horizontal);
-            if (step > bestRise) bestRise = step, bestRisePos = k;
-            if (-step > bestFall) bestFall = -step, bestFallPos = k;
-            runMin = std::min(runMin, v);
-            runMax = std::max(runMax, v);
-        }
-    };
-    int previous = runMin;
-    for (int i = from + 1; i <= to; ++i) {
-        const int v = linePixel(s, position, i, horizontal);
-        const int step = v - previous;
-        previous = v;
+    // The stretch is copied once, so that the re-reads after each run
+    // boundary cost little also on image columns.
+    unsigned char* line = s.lineBuffer;
+    const int n = to - from + 1;
+    if (horizontal) {
+        std::memcpy(line, s.rows[position] + from, n);
+    } else {
+        for (int i = 0; i < n; ++i) line[i] = s.rows[from + i][position];
+    }
+    // Until the first run ends, the colour is unknown: both steepest steps
+    // since the start are tracked.
+    int low = line[0], high = line[0];
+    int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
+    int i = 1;
+    for (; i < n && high - low <= hysteresis; ++i) {
+        const int step = line[i] - line[i - 1];
         if (step > bestRise) bestRise = step, bestRisePos = i;
         if (-step > bestFall) bestFall = -step, bestFallPos = i;
-        runMin = std::min(runMin, v);
-        runMax = std::max(runMax, v);
-        int next = -1;
-        if (state == kUnknown) {
-            if (runMax - runMin > hysteresis) {
-                // The larger step so far tells the colour of the first run.
-                const bool firstDark = bestRise >= bestFall;
-                state = firstDark ? kDark : kLight;
-                next = firstDark ? bestRisePos : bestFallPos;
-            }
-        } else if (state == kDark && v > runMin + hysteresis) {
-            next = bestRisePos;
-        } else if (state == kLight && v < runMax - hysteresis) {
-            next = bestFallPos;
-        }
-        if (next > boundary) {
-            appendRun(runs, boundary, next - boundary, state == kDark);
-            state = state == kDark ? kLight : kDark;
-            boundary = next;
-            restart(i);
-        }
+        low = std::min(low, static_cast<int>(line[i]));
+        high = std::max(high, static_cast<int>(line[i]));
     }
-    appendRun(runs, boundary, to - boundary + 1, state == kDark);
+    if (high - low <= hysteresis) {
+        appendRun(runs, from, n, false);
+        return runs.count;
+    }
+    // The larger step so far tells the colour of the first run.
+    bool dark = bestRise >= bestFall;
+    int boundary = dark ? bestRisePos : bestFallPos;
+    appendRun(runs, from, boundary, dark);
+    dark = !dark;
+
+    // Each run is followed in u = +grey (dark run) or -grey (light run), so
+    // that it always ends with a rise of u more than the hysteresis above
+    // its minimum. Besides the run's minimum and steepest rise, the walk
+    // keeps what happened after that rise (the largest u and the steepest
+    // fall), which is what the next run starts from.
+    struct Run {
+        int sign;       // +1 dark, -1 light
+        int minimum;    // least u since the boundary
+        int rise = 0;   // steepest rise of u since the boundary, and where
+        int risePos = 0;
+        int maximum = 0;  // largest u since risePos
+        int fall = 0;     // steepest fall of u since risePos, and where
+        int fallPos = 0;
+    };
+    auto u = [&](const Run& r, int k) { return r.sign * static_cast<int>(line[k]); };
+    // A run whose steepest rise so far, `rise`, lies at `start`, followed
+    // up to `upTo`.
+    auto begin = [&](int sign, int start, int rise, int upTo) {
+        Run r{sign, sign * static_cast<int>(line[start])};
+        r.rise = rise;
+        r.risePos = r.fallPos = start;
+        r.maximum = r.minimum;
+        for (int k = start + 1; k <= upTo; ++k) {
+            const int v = u(r, k), step = v - u(r, k - 1);
+            r.minimum = std::min(r.minimum, v);
+            if (step > r.rise) {
+                r.rise = step, r.risePos = k, r.maximum = v, r.fall = 0, r.fallPos = k;
+            } else {
+                r.maximum = std::max(r.maximum, v);
+                if (-step > r.fall) r.fall = -step, r.fallPos = k;
+            }
+        }
+        return r;
+    };
+    Run run = begin(dark ? 1 : -1, boundary, 0, i - 1);
+    for (; i < n; ++i) {
+        const int v = u(run, i), step = v - u(run, i - 1);
+        run.minimum = std::min(run.minimum, v);
+        if (step > run.rise) {
+            run.rise = step, run.risePos = i, run.maximum = v, run.fall = 0, run.fallPos = i;
+        } else {
+            run.maximum = std::max(run.maximum, v);
+            if (-step > run.fall) run.fall = -step, run.fallPos = i;
+        }
+        if (v <= run.minimum + hysteresis || run.risePos <= boundary) continue;
+        // The run ends at its steepest rise; the next one, seen in -u, has
+        // its minimum and steepest rise from what followed that rise.
+        appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0);
+        boundary = run.risePos;
+        Run next = begin(-run.sign, run.fallPos, run.fall, i);
+        next.minimum = -run.maximum;
+        run = next;
+    }
+    appendRun(runs, from + boundary, n - boundary, run.sign > 0);
     return runs.count;
 }
 

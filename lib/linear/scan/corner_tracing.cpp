@@ -8,7 +8,8 @@ namespace symdec::linear {
 namespace {
 
 constexpr int kBorder = 3;
-constexpr int kWindow = 5;  // steps summed
+constexpr int kWindow = 5;   // steps summed
+constexpr int kHistory = 16; // steps remembered for placing the corner
 
 struct Vec {
     double x = 0;
@@ -23,6 +24,11 @@ bool unitMajor(Vec v, Vec* out) {
     return true;
 }
 
+// Positions in 1/256 pixel.
+constexpr int kUnit = 256;
+
+int toFixed(double v) { return static_cast<int>(std::lround(v * kUnit)); }
+
 class EdgeFollower {
 public:
     EdgeFollower(const LinearDecoderState& s, bool firstDark) : s_(s), firstDark_(firstDark) {}
@@ -31,11 +37,9 @@ public:
     Point follow(Point q, Vec along, Vec w) const;
 
 private:
-    int pixel(double x, double y) const {
-        const int ix = std::clamp(static_cast<int>(x), 0, s_.width - 1);
-        const int iy = std::clamp(static_cast<int>(y), 0, s_.height - 1);
-        return s_.rows[iy][ix];
-    }
+    // The walk keeps 3 pixels from the border, so samples up to two steps
+    // of w away stay inside the image.
+    int pixel(int x, int y) const { return s_.rows[y / kUnit][x / kUnit]; }
 
     const LinearDecoderState& s_;
     const bool firstDark_;
@@ -47,24 +51,40 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
     const long ax = std::lround(along.x * 256), ay = std::lround(along.y * 256);
     Vec step;
     if (!unitMajor({static_cast<double>(ax), static_cast<double>(ay)}, &step)) return q;
-    double px = q.x, py = q.y;
+    const int stepX = toFixed(step.x), stepY = toFixed(step.y);
+    const int wx = toFixed(w.x), wy = toFixed(w.y);
+    int px = q.x * kUnit + kUnit / 2, py = q.y * kUnit + kUnit / 2;  // pixel centre
+    const int right = (s_.width - kBorder) * kUnit, bottom = (s_.height - kBorder) * kUnit;
     int partA[kWindow] = {}, partB[kWindow] = {};
+    Point trail[kHistory];        // the last steps' points
+    int contrast[kHistory] = {};  // and their own contrast across the edge
     int previous[5] = {};
     int summed = 0, sumA = 0, sumB = 0;
+    int peak = 0;  // largest mean contrast per step across the edge
+    // The walk notices the end of the edge only when the summed steps have
+    // lost their contrast, a few steps late: the corner is the last step
+    // that still saw at least half the edge's contrast.
+    auto lastOnEdge = [&](Point current) {
+        for (int j = 1; j <= std::min(summed, kHistory); ++j) {
+            const int slot = (summed - j) % kHistory;
+            if (2 * contrast[slot] >= peak) return trail[slot];
+        }
+        return current;
+    };
     for (;;) {
-        const int beforeX = static_cast<int>(px), beforeY = static_cast<int>(py);
-        px += step.x;
-        py += step.y;
-        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-        if (px < kBorder || py < kBorder || ix >= s_.width - kBorder || iy >= s_.height - kBorder)
-            return {ix, iy};
+        const Point before{px / kUnit, py / kUnit};
+        px += stepX;
+        py += stepY;
+        if (px < kBorder * kUnit || py < kBorder * kUnit || px >= right || py >= bottom)
+            return {px / kUnit, py / kUnit};
+        const Point here{px / kUnit, py / kUnit};
         const int c = pixel(px, py);
-        const int in1 = pixel(px + w.x, py + w.y), in2 = pixel(px + 2 * w.x, py + 2 * w.y);
-        const int out1 = pixel(px - w.x, py - w.y), out2 = pixel(px - 2 * w.x, py - 2 * w.y);
+        const int in1 = pixel(px + wx, py + wy), in2 = pixel(px + 2 * wx, py + 2 * wy);
+        const int out1 = pixel(px - wx, py - wy), out2 = pixel(px - 2 * wx, py - 2 * wy);
         const int samples[5] = {c, in1, in2, out1, out2};
         const int k = std::min(summed, kWindow);
         int weight = 2 * k;
-        long mid;
+        int mid;
         if (k > 0) {
             const int spread = std::abs(sumA - sumB) / 128;
             const int hi = std::max(sumA, sumB) - spread, lo = std::min(sumA, sumB) + spread;
@@ -74,7 +94,7 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
                     allAbove = allAbove && v * weight > hi;
                     allBelow = allBelow && v * weight < lo;
                 }
-            if (allAbove || allBelow) return {ix, iy};
+            if (allAbove || allBelow) return lastOnEdge(here);
             mid = (sumA + sumB) / 2;
         } else {
             weight = 1;
@@ -82,8 +102,7 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
         }
         // Lateral correction toward the edge.
         int move = 0;
-        const long wc = static_cast<long>(c) * weight, wIn = static_cast<long>(in1) * weight,
-                   wOut = static_cast<long>(out1) * weight;
+        const int wc = c * weight, wIn = in1 * weight, wOut = out1 * weight;
         if (firstDark_) {
             if (wIn < mid && wc > mid) move = 1;
             else if (wOut < std::min(sumA, sumB)) move = -1;
@@ -91,13 +110,15 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
             if (wIn > mid && wc < mid) move = 1;
             else if (wOut > std::max(sumA, sumB)) move = -1;
         }
-        px += move * w.x;
-        py += move * w.y;
-        if (static_cast<int>(px) == beforeX && static_cast<int>(py) == beforeY)
-            return {beforeX, beforeY};
+        px += move * wx;
+        py += move * wy;
+        const Point moved{px / kUnit, py / kUnit};
+        if (moved.x == before.x && moved.y == before.y) return before;
         const int slot = summed % kWindow;
         partA[slot] = move > 0 ? c + out1 : out1 + out2;
         partB[slot] = move < 0 ? c + out1 : c + in1;
+        trail[summed % kHistory] = moved;
+        contrast[summed % kHistory] = std::abs(partA[slot] - partB[slot]);
         ++summed;
         sumA = sumB = 0;
         for (int j = 0; j < std::min(summed, kWindow); ++j) {
@@ -105,8 +126,8 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
             sumB += partB[j];
         }
         std::copy(samples, samples + 5, previous);
-        if (summed >= 2 && std::abs(sumA - sumB) < 20)
-            return {static_cast<int>(px), static_cast<int>(py)};
+        peak = std::max(peak, std::abs(sumA - sumB) / std::min(summed, kWindow));
+        if (summed >= 2 && std::abs(sumA - sumB) < 20) return lastOnEdge(moved);
     }
 }
 

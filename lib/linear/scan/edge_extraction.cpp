@@ -17,47 +17,23 @@ struct WeakCandidate {
 class EdgeWalker {
 public:
     EdgeWalker(LinearDecoderState& s, int strongThreshold)
-        : s_(s), p_(s.profile), e_(s.edges), n_(s.profile.count),
-          strongThreshold_(strongThreshold), minimumSwing_(50 * s.profile.length),
-          values_(s.anyCoverage ? s.workValues : s.profile.value),
-          maximum_(s.profile.value[0]), minimum_(s.profile.value[0]) {}
+        : s_(s), p_(s.profile), e_(s.edges), strongThreshold_(strongThreshold),
+          minimumSwing_(50 * s.profile.length) {}
 
-    bool run();
+    bool run() { return s_.anyCoverage ? walk<true>() : walk<false>(); }
 
 private:
-    // Sample k, with every stretch inside a reported symbol flattened to the
-    // mid level of the current swing so that it yields no edges.
-    int value(int k) {
-        if (!s_.anyCoverage) return values_[k];
-        while (filled_ < k) {
-            const int i = ++filled_;
-            if (!coverageMarked(s_, p_.x[i], p_.y[i])) {
-                s_.workValues[i] = p_.value[i];
-                continue;
-            }
-            const bool continues = i > 0 && coverageMarked(s_, p_.x[i - 1], p_.y[i - 1]);
-            s_.workValues[i] = continues ? s_.workValues[i - 1] : (maximum_ + minimum_) / 2;
-        }
-        return values_[k];
-    }
+    // One pass over the profile from extremum to extremum. With `kFlatten`
+    // every stretch inside a reported symbol reads as the mid level of the
+    // swing in progress when it is reached, so that it yields no edges.
+    template <bool kFlatten>
+    bool walk();
 
-    int nextExtremum(int from, bool rising) {
-        int k = from;
-        while (k + 1 < n_ && (rising ? value(k + 1) >= value(k) : value(k + 1) <= value(k))) ++k;
-        return k;
-    }
-
-    void recordExtremum(int k) {
-        p_.extremumIndex[p_.extremumCount] = k;
-        p_.extremumValue[p_.extremumCount] = value(k);
-        ++p_.extremumCount;
-    }
-
-    // Position where the profile between extrema `from` and `to` crosses
-    // the level `mid`, found walking back from `to`.
-    float placeEdge(int from, int to, double mid, bool falling) {
+    // Position where the values between extrema `from` and `to` cross the
+    // level `mid`, found walking back from `to`.
+    static float placeEdge(const int* v, int from, int to, double mid, bool falling) {
         for (int q = to - 1; q >= from; --q) {
-            const double a = value(q), b = value(q + 1);
+            const double a = v[q], b = v[q + 1];
             if (falling ? a >= mid : a <= mid) {
                 if (a == b) return static_cast<float>(q);
                 return static_cast<float>(q + (a - mid) / (a - b));
@@ -76,13 +52,8 @@ private:
     LinearDecoderState& s_;
     Profile& p_;
     EdgeTable& e_;
-    const int n_;
     const int strongThreshold_;
     const int minimumSwing_;
-    const int* values_;
-    int filled_ = -1;
-    int maximum_;
-    int minimum_;
     WeakCandidate sinceStrong_[2];  // strongest placed non-strong edge per parity
 };
 
@@ -114,47 +85,81 @@ void EdgeWalker::addStrong(int index) {
     sinceStrong_[0] = sinceStrong_[1] = WeakCandidate{};
 }
 
-bool EdgeWalker::run() {
-    if (n_ < 3) return false;
+template <bool kFlatten>
+bool EdgeWalker::walk() {
+    const int n = p_.count;
+    if (n < 3) return false;
+    const int* in = p_.value;
+    int* flat = s_.workValues;
+    const int* v = kFlatten ? flat : in;  // the values the walk sees
+    int maximum = in[0], minimum = in[0];
+    bool previousMarked = false;
+    auto sample = [&](int k) {
+        if constexpr (kFlatten) {
+            const bool marked = coverageMarked(s_, p_.x[k], p_.y[k]);
+            flat[k] = !marked ? in[k] : (previousMarked ? flat[k - 1] : (maximum + minimum) / 2);
+            previousMarked = marked;
+            return flat[k];
+        } else {
+            return in[k];
+        }
+    };
+
     // The walk starts where the profile first changes; that sample counts as
     // the first extremum, so an edge right after a flat start is kept.
-    int previous = 0;
-    while (previous + 1 < n_ && value(previous) == value(previous + 1)) ++previous;
-    if (previous + 1 >= n_) return false;
-    bool rising = value(previous + 1) > value(previous);
-    maximum_ = minimum_ = value(previous);
+    int previousValue = sample(0), k = 1, value = 0;
+    while (k < n && (value = sample(k)) == previousValue) ++k;
+    if (k >= n) return false;
+    int last = k - 1;  // the latest extremum
+    bool rising = value > previousValue;
+    maximum = minimum = previousValue;
     e_.firstEdgeFalling = !rising;
-    recordExtremum(previous);
-    int smallSwings = 0;
-    while (previous + 1 < n_ && e_.count < kMaxEdges - 1 && e_.strongCount < kMaxStrongEdges) {
-        const int k = nextExtremum(previous, rising);
-        recordExtremum(k);
-        (rising ? maximum_ : minimum_) = value(k);
-        const int swing = maximum_ - minimum_;
-        if (swing >= minimumSwing_) {
-            // Ripples too small to place leave unplaced entries; an even
-            // number of them is dropped so that parity still tells polarity.
-            e_.count -= smallSwings & ~1;
-            smallSwings = 0;
-            const int index = e_.count++;
-            e_.position[index] = placeEdge(previous, k, (maximum_ + minimum_) / 2.0, !rising);
-            e_.strength[index] = swing;
-            e_.strong[index] = 0;
-            if (swing > strongThreshold_) {
-                addStrong(index);
-            } else if (swing > sinceStrong_[index & 1].strength) {
-                sinceStrong_[index & 1] = {index, swing};
-            }
-        } else {
-            const int index = e_.count++;
-            e_.position[index] = -1.0f;
-            e_.strength[index] = swing;
-            e_.strong[index] = 0;
-            ++smallSwings;
+    int extrema = 0, edges = 0, smallSwings = 0;
+    p_.extremumIndex[extrema] = last;
+    p_.extremumValue[extrema++] = previousValue;
+
+    // Places the edge of the swing that ends at extremum `at`. Ripples too
+    // small to place since the previous edge leave one unplaced entry when
+    // their number is odd, so that parity still tells polarity.
+    auto placeSwing = [&](int at, int swing) {
+        if (smallSwings & 1) {
+            e_.position[edges] = -1.0f;
+            e_.strength[edges] = 0;
+            e_.strong[edges++] = 0;
         }
-        previous = k;
-        rising = !rising;
+        smallSwings = 0;
+        const int index = edges++;
+        e_.position[index] = placeEdge(v, last, at, (maximum + minimum) / 2.0, !rising);
+        e_.strength[index] = swing;
+        e_.strong[index] = 0;
+        if (swing > strongThreshold_) {
+            addStrong(index);
+        } else if (swing > sinceStrong_[index & 1].strength) {
+            sinceStrong_[index & 1] = {index, swing};
+        }
+        return edges < kMaxEdges - 2 && e_.strongCount < kMaxStrongEdges;
+    };
+
+    previousValue = value;
+    for (++k; k <= n; ++k) {
+        // The end of the profile closes the last run.
+        const bool end = k == n;
+        if (!end) value = sample(k);
+        if (end || (rising ? value < previousValue : value > previousValue)) {
+            const int at = k - 1;
+            p_.extremumIndex[extrema] = at;
+            p_.extremumValue[extrema++] = previousValue;
+            (rising ? maximum : minimum) = previousValue;
+            const int swing = maximum - minimum;
+            if (swing < minimumSwing_) ++smallSwings;
+            else if (!placeSwing(at, swing)) break;
+            last = at;
+            rising = !rising;
+        }
+        previousValue = value;
     }
+    e_.count = edges;
+    p_.extremumCount = extrema;
     return true;
 }
 

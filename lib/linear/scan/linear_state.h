@@ -122,6 +122,7 @@ struct LinearDecoderState {
     WindowTable windows;
     int histogram[256] = {};
     RunList runs[3];                   // the coarse line and its two neighbours
+    unsigned char lineBuffer[kMaxImageSide];  // a coarse line stretch being segmented
     bool narrowElements = false;
     Point scanStart;                   // current scan line
     Point scanEnd;

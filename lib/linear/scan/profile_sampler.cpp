@@ -34,27 +34,41 @@ bool useDiagonalSampler(const LinearDecoderState& s, int dx, int dy) {
 // Bresenham line of L' = min(L, kMaxEdges - 1) steps, one pixel per sample.
 int sampleAxis(LinearDecoderState& s, Point a, Point b) {
     Profile& p = s.profile;
+    const auto inside = [&](Point q) { return q.x >= 0 && q.y >= 0 && q.x < s.width && q.y < s.height; };
     const int dx = b.x - a.x, dy = b.y - a.y;
     const int length = std::min(std::max(std::abs(dx), std::abs(dy)), kMaxEdges - 1);
-    if (length < 1) return 0;
+    // The line stays inside the bounding box of its end points.
+    if (length < 1 || !inside(a) || !inside(b)) return 0;
     const int scale = 5 * length;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? std::abs(dx) : std::abs(dy);
     const int minor = xMajor ? std::abs(dy) : std::abs(dx);
     const int stepMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const int stepMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    int error = major / 2;
-    int x = a.x, y = a.y;
-    for (int k = 0; k <= length; ++k) {
-        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-        p.value[k] = s.rows[y][x] * scale;
-        p.x[k] = x;
-        p.y[k] = y;
-        if (xMajor) x += stepMajor; else y += stepMajor;
-        error -= minor;
-        if (error < 0) {
-            error += major;
-            if (xMajor) y += stepMinor; else x += stepMinor;
+    int* value = p.value;
+    int* px = p.x;
+    int* py = p.y;
+    if (minor == 0 && xMajor) {
+        // Along one image row.
+        const unsigned char* row = s.rows[a.y];
+        for (int k = 0, x = a.x; k <= length; ++k, x += stepMajor) {
+            value[k] = row[x] * scale;
+            px[k] = x;
+            py[k] = a.y;
+        }
+    } else {
+        int error = major / 2;
+        int x = a.x, y = a.y;
+        for (int k = 0; k <= length; ++k) {
+            value[k] = s.rows[y][x] * scale;
+            px[k] = x;
+            py[k] = y;
+            if (xMajor) x += stepMajor; else y += stepMajor;
+            error -= minor;
+            if (error < 0) {
+                error += major;
+                if (xMajor) y += stepMinor; else x += stepMinor;
+            }
         }
     }
     finishProfile(s, length + 1, length);
@@ -146,14 +160,19 @@ Point extend(const LinearDecoderState& s, Point from, Point toward, int steps) {
     const int dx = from.x - toward.x, dy = from.y - toward.y;
     const int major = std::max(std::abs(dx), std::abs(dy));
     if (major == 0 || steps <= 0) return from;
-    Point last = from;
-    for (int k = 1; k <= steps; ++k) {
-        const Point next{from.x + static_cast<int>(std::lround(double(k) * dx / major)),
-                         from.y + static_cast<int>(std::lround(double(k) * dy / major))};
-        if (next.x < 0 || next.y < 0 || next.x >= s.width || next.y >= s.height) break;
-        last = next;
+    auto at = [&](int k) {
+        return Point{from.x + static_cast<int>(std::lround(double(k) * dx / major)),
+                     from.y + static_cast<int>(std::lround(double(k) * dy / major))};
+    };
+    auto inside = [&](Point p) { return p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height; };
+    // The points leave the image monotonically: bisect for the last one inside.
+    if (inside(at(steps))) return at(steps);
+    int good = 0, bad = steps;
+    while (bad - good > 1) {
+        const int mid = (good + bad) / 2;
+        (inside(at(mid)) ? good : bad) = mid;
     }
-    return last;
+    return at(good);
 }
 
 }  // namespace

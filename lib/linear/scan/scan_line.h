@@ -22,7 +22,7 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
 
 // Hysteresis segmentation of from..to on line `position` with threshold h.
 // Returns the number of runs written to `runs`.
-int segmentRuns(const LinearDecoderState& s, RunList& runs, int from, int to, int position,
+int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
                 int hysteresis, bool horizontal);
 
 struct BarDirection {
@@ -75,7 +75,7 @@ inline Point profilePoint(const LinearDecoderState& s, float position) {
 }
 
 // Contrast c of a grey histogram of n values: 3/10 of the spread between the
-// 12.5 % and 87.5 % levels.
-int histogramContrast(const int* histogram, int n);
+// 12.5 % and 87.5 % levels. `darkest` and `lightest` bound the values present.
+int histogramContrast(const int* histogram, int n, int darkest = 0, int lightest = 255);
 
 }  // namespace symdec::linear

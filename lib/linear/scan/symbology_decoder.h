@@ -72,7 +72,8 @@ inline constexpr int kNotThisSymbology = -1;
 
 inline constexpr int kMaxEdges = 8000;                 // edges of one scan line
 inline constexpr int kMaxElements = kMaxEdges - 1;     // elements of one segment
-inline constexpr int kMaxDecodedLength = 256;          // characters of one read
+// Characters one read may hold: the result records carry lengths in 8 bits.
+inline constexpr int kMaxDecodedLength = 255;
 inline constexpr int kSharedAreaSize = 7752;           // four-state result block
 
 // ---------------------------------------------------------------------------
