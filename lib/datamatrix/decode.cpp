@@ -2,6 +2,7 @@
 
 #include "datamatrix/candidate_search.h"
 #include "datamatrix/decoder_context.h"
+#include "datamatrix/half_resolution_search.h"
 #include "datamatrix/image_preparation.h"
 #include "datamatrix/pass2_image.h"
 #include "datamatrix/prefilters.h"
@@ -32,8 +33,10 @@ int FullResolutionSearch(DmDecoder& d) {
     if (d.options.searchMethod == kOutlierFilter) FilterOutliers(d.image);
     BinariseTiles(d);
     int records = SearchPass(d, 1);
-    if (set.info.notDecoded != 0 && d.options.searchLevel >= kSecondPassLevel && BuildPass2Image(d)) {
-        records = SearchPass(d, 2);
+    if (records >= 0 && set.info.notDecoded != 0 && d.options.searchLevel >= kSecondPassLevel) {
+        // Pass 2 works on the caller's unfiltered image, flattened.
+        RestoreCallerImage(d, d.caller.height, d.caller.width);
+        if (BuildPass2Image(d)) records = SearchPass(d, 2);
     }
     return records;
 }

@@ -52,6 +52,49 @@ struct BlockTables {
     HeapBuffer<int32_t> queue;
 };
 
+// The best failed candidate of a decode, reported in record 0 when nothing decodes.
+struct BestFailure {
+    int reason = 1;  // 1 none, 2 L identification or sampling, 3 grid or size, 5 error correction
+    float cost = 10000.0f;
+    int stage = kStageNone;
+    Candidate candidate;
+    std::array<uint8_t, kMaxSymbolModules * kMatrixStride> matrix;
+};
+
+// A fully located candidate whose decode failed, kept for a second look.
+struct FailedCandidate {
+    std::array<Point, 4> corners;
+    int polarity;
+    float size;  // cross product of the sides at corner 1, square pixels
+};
+
+inline constexpr int kMaxFailedCandidates = 12;
+
+// Per-row and per-column corrections of the module positions, in symbol
+// units (fractions of the symbol's width or height), and the grey value
+// sampled for every module.
+struct SamplingState {
+    std::array<float, kMaxSymbolModules> rowU{};     // Au, by matrix row (from the bottom)
+    std::array<float, kMaxSymbolModules> rowW{};     // Aw
+    std::array<float, kMaxSymbolModules> columnU{};  // Cu, by module column
+    std::array<float, kMaxSymbolModules> columnW{};  // Cw
+    std::array<uint8_t, kMaxSymbolModules * kMatrixStride> grey{};
+};
+
+// Search state of one decode.
+struct SearchState {
+    int pass = 1;
+    bool halfResolution = false;
+    int secondFit = 0;
+    int shareDark = 0;   // tenths of the timing patterns' pixels at or below 31, over two lines
+    int shareLight = 0;  // the same at or above 224
+    int lastStatus = -1;
+    bool finished = false;  // the record table or the text buffer is full
+    BestFailure best;
+    std::array<FailedCandidate, kMaxFailedCandidates> failed;
+    int failedCount = 0;
+};
+
 // The working image: the decoder's prepared copy of the caller's image.
 struct WorkingImage {
     int height = 0;  // H after preparation
@@ -60,10 +103,19 @@ struct WorkingImage {
     HeapBuffer<uint8_t> pixels;
     HeapBuffer<unsigned char*> rows;  // rows of `pixels`
     // Pixels the pre-filter moved the image up and left by (corners found in
-    // the working image lie this much before the caller's).
+    // the working image lie this much before the caller's): that of the
+    // current image, and that of the prepared one.
     int filterShift = 0;
+    int prefilterShift = 0;
+    // Size of the half-resolution buffer's image.
+    int halfHeight = 0;
+    int halfWidth = 0;
     float darkShare = 0.13f;
 
+    // Points the first `height` rows into `pixels`.
+    void PointRows(int height) {
+        for (int r = 0; r < height; ++r) rows[static_cast<size_t>(r)] = pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(stride);
+    }
     unsigned char* Row(int r) { return rows[static_cast<size_t>(r)]; }
     const unsigned char* Row(int r) const { return rows[static_cast<size_t>(r)]; }
     uint8_t At(int r, int c) const { return rows[static_cast<size_t>(r)][c]; }
@@ -100,13 +152,19 @@ struct DmDecoder {
     symdec::dm::TileTables tiles;
     symdec::dm::BlockTables blocks;
 
-    // Coarse classification grid, one byte per 3 x 3 pixel cell.
+    // Coarse classification grid, one byte per 3 x 3 pixel cell: allocated
+    // for the largest image, used over the cells of the current one.
     int gridRows = 0;
     int gridColumns = 0;
+    int cellRows = 0;
+    int cellColumns = 0;
     symdec::dm::HeapBuffer<uint8_t> grid;
+    symdec::dm::HeapBuffer<int32_t> regionQueue;  // cells of the region being grown
 
     symdec::dm::SymbolWork symbol;
     symdec::dm::Candidate candidate;
+    symdec::dm::SearchState search;
+    symdec::dm::SamplingState sampling;
 
     // The option set being decoded, and what the current decode has put into
     // its record table and text buffer.

@@ -1,7 +1,9 @@
 // Points, the symbol-to-image transform and the candidate quadrilateral.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace symdec::dm {
 
@@ -10,6 +12,31 @@ struct Point {
     float row;
     float column;
 };
+
+inline Point operator+(Point a, Point b) { return {a.row + b.row, a.column + b.column}; }
+inline Point operator-(Point a, Point b) { return {a.row - b.row, a.column - b.column}; }
+inline Point operator*(Point a, float s) { return {a.row * s, a.column * s}; }
+inline Point Midpoint(Point a, Point b) { return {(a.row + b.row) / 2, (a.column + b.column) / 2}; }
+// z component of a x b with (row, column) as (y, x).
+inline float Cross(Point a, Point b) { return a.column * b.row - a.row * b.column; }
+inline float Dot(Point a, Point b) { return a.row * b.row + a.column * b.column; }
+inline float Length(Point a) { return std::sqrt(a.row * a.row + a.column * a.column); }
+// The larger coordinate difference, |row| + |column| and squared length.
+inline float MaxExtent(Point a) { return std::max(std::fabs(a.row), std::fabs(a.column)); }
+inline float L1Length(Point a) { return std::fabs(a.row) + std::fabs(a.column); }
+inline float SquaredLength(Point a) { return Dot(a, a); }
+
+// Intersection of the line through a and b with the line through c and d;
+// false when they are (nearly) parallel.
+inline bool IntersectLines(Point a, Point b, Point c, Point d, Point& at) {
+    const Point r = b - a;
+    const Point s = d - c;
+    const float denominator = Cross(r, s);
+    if (std::fabs(denominator) < 1e-6f) return false;
+    const float t = Cross(c - a, s) / denominator;
+    at = a + r * t;
+    return true;
+}
 
 // Projective map from symbol coordinates (u across the columns, w down the
 // rows, both 0 .. 1) to the image:

@@ -39,8 +39,8 @@ int SymbolContrast(const DmDecoder& d) {
             const float column = (1 - t) * ((1 - s) * corner[0].column + s * corner[3].column) +
                                  t * ((1 - s) * corner[1].column + s * corner[2].column);
             if (tiles.rows == 0 || tiles.columns == 0) continue;
-            const int tr = std::clamp(static_cast<int>(row) / tiles.size, 0, tiles.rows - 1);
-            const int tc = std::clamp(static_cast<int>(column) / tiles.size, 0, tiles.columns - 1);
+            const int tr = std::clamp((static_cast<int>(row) - tiles.top) / tiles.size, 0, tiles.rows - 1);
+            const int tc = std::clamp((static_cast<int>(column) - tiles.left) / tiles.size, 0, tiles.columns - 1);
             const int index = tiles.Index(tr, tc);
             if (tiles.maximum[static_cast<size_t>(index)] <= tiles.minimum[static_cast<size_t>(index)]) continue;
             low = std::min<int>(low, tiles.minimum[static_cast<size_t>(index)]);

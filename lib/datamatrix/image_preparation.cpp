@@ -1,5 +1,6 @@
 #include "datamatrix/image_preparation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datamatrix/decoder_context.h"
@@ -90,18 +91,16 @@ int TileSize(int height, int width) {
 
 void RestoreCallerImage(DmDecoder& d, int height, int width) {
     WorkingImage& image = d.image;
-    for (int r = 0; r < height; ++r) {
-        image.rows[static_cast<size_t>(r)] = image.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(image.stride);
-        std::memcpy(image.Row(r), d.caller.rows[r], static_cast<size_t>(width));
-    }
+    image.PointRows(height);
+    for (int r = 0; r < height; ++r) std::memcpy(image.Row(r), d.caller.rows[r], static_cast<size_t>(width));
     image.height = height;
     image.width = width;
+    image.filterShift = 0;
 }
 
 bool PrepareImage(DmDecoder& d) {
     WorkingImage& image = d.image;
     RestoreCallerImage(d, d.caller.height, d.caller.width);
-    image.filterShift = 0;
     image.darkShare = kDarkShare;
 
     // The tile size follows the caller's image, before any decimation.
@@ -114,6 +113,9 @@ bool PrepareImage(DmDecoder& d) {
     }
     if (d.options.searchLevel == 1) Decimate(image);
     if (!ApplyPrefilter(d)) return false;
+    image.prefilterShift = image.filterShift;
+    image.halfHeight = std::max(0, image.height / 2 - 1);
+    image.halfWidth = std::max(0, image.width / 2 - 1);
     if (d.current->halfImage.size() > 0) FillHalfResolution(image, d.current->halfImage.data());
     return true;
 }

@@ -41,7 +41,9 @@ bool AllocateDecoderBuffers(DmDecoder& d) {
 
     d.gridRows = (d.maxHeight / 3 + 23) / 8 * 8;
     d.gridColumns = (d.maxWidth / 3 + 23) / 8 * 8;
-    d.grid.Allocate(static_cast<size_t>(d.gridRows) * static_cast<size_t>(d.gridColumns));
+    const size_t cells = static_cast<size_t>(d.gridRows) * static_cast<size_t>(d.gridColumns);
+    d.grid.Allocate(cells);
+    d.regionQueue.Allocate(cells);
     d.registry.Allocate(kOptionSetsBeforeGrowth);
     return !AllocationFailed();
 }
