@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/grid_fit.h"
@@ -102,7 +103,6 @@ bool FitAndDecode(DmDecoder& d, int& status) {
             d.search.secondFit = 0;
             return false;
         }
-        c.stage = kStageLocated;
         bool thirdFailed = false;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             thirdFailed = false;
@@ -143,7 +143,15 @@ float Moved(const std::array<Point, 4>& a, const std::array<Point, 4>& b) {
 
 int DecodeCandidate(DmDecoder& d) {
     Candidate& c = d.candidate;
-    if (!PreCheck(d)) return kNotDecoded;
+    if (!PreCheck(d)) {
+        // Corner 3 is the least certain of a region's corners: once more
+        // with the search's other choice for it.
+        std::swap(c.located[3], c.otherCorner3);
+        if (!PreCheck(d)) {
+            std::swap(c.located[3], c.otherCorner3);
+            return kNotDecoded;
+        }
+    }
     const float s = std::max(MaxExtent(c.located[0] - c.located[1]), MaxExtent(c.located[2] - c.located[1]));
     float v = std::max(0.2f, s / 864.0f);
     c.gridCost = 10000.0f;

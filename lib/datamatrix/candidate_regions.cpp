@@ -145,7 +145,8 @@ bool CandidateFromRegion(DmDecoder& d, int i, int j, uint8_t feature) {
     const Point c1 = quad[static_cast<size_t>(best)];
     const Point c2 = quad[static_cast<size_t>((best + 1) % 4)];
     const bool fourCorners = 3.0f * scores[q][(best + 2) % 4] >= 2.0f * scores[q][best];
-    const Point c3 = fourCorners ? quad[static_cast<size_t>((best + 2) % 4)] : c0 + c2 - c1;
+    const Point vertex = quad[static_cast<size_t>((best + 2) % 4)];
+    const Point c3 = fourCorners ? vertex : c0 + c2 - c1;
     const Point middle02 = Midpoint(c0, c2);
     const Point middle13 = Midpoint(c1, c3);
     if (!GridCellSet(d, 3.0f * middle02.row, 3.0f * middle02.column) &&
@@ -154,7 +155,9 @@ bool CandidateFromRegion(DmDecoder& d, int i, int j, uint8_t feature) {
     }
     c.located = {ToPixels(d.image, c0), ToPixels(d.image, c1), ToPixels(d.image, c2), ToPixels(d.image, c3)};
     c.fit = c.located;
-    c.stage = fourCorners ? kStageLocated : kStageThreeCorners;
+    c.otherCorner3 = ToPixels(d.image, fourCorners ? c0 + c2 - c1 : vertex);
+    // Fully located only once the L is identified.
+    c.stage = kStageThreeCorners;
     return true;
 }
 

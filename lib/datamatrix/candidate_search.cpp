@@ -152,6 +152,7 @@ void LookAgain(DmDecoder& d, const FailedCandidate& failed) {
         c = Candidate{};
         c.located = failed.corners;
         c.fit = failed.corners;
+        c.otherCorner3 = failed.corners[3];
         c.polarity = failed.polarity;
         c.stage = kStageLocated;
         c.halfResolution = d.search.halfResolution;

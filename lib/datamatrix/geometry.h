@@ -67,6 +67,9 @@ inline constexpr int kStageLocated = 4;
 struct Candidate {
     std::array<Point, 4> located{};  // moved by the refinement stages
     std::array<Point, 4> fit{};      // adjusted by the grid fit; the transform is built from them
+    // The search's other choice for corner 3 (the region's opposite vertex or
+    // the parallelogram completion), tried when the first fails the pre-check.
+    Point otherCorner3{};
     int stage = kStageNone;
     int polarity = kPolarityUnknown;
     int moduleRows = -1;

@@ -331,9 +331,11 @@ bool IdentifyL(DmDecoder& d) {
     if (first >= 0) {
         c.fit = c.located;
         Renumber(c, first);
-        return true;
+    } else if (d.options.refineTwice != 1 || !IdentifyLFromRuns(d)) {
+        return false;
     }
-    return d.options.refineTwice == 1 && IdentifyLFromRuns(d);
+    c.stage = kStageLocated;
+    return true;
 }
 
 void ExtendL(DmDecoder& d) {

@@ -1,5 +1,6 @@
 #include "datamatrix/result_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,8 +23,8 @@ void WriteCorners(const DmDecoder& d, DmResult& record) {
 void WriteLocation(const DmDecoder& d, DmResult& record) {
     const Candidate& c = d.candidate;
     WriteCorners(d, record);
-    record.rows = c.moduleRows;
-    record.columns = c.moduleColumns;
+    record.rows = std::max(c.moduleRows, 0);
+    record.columns = std::max(c.moduleColumns, 0);
     record.mirrored = c.mirrored ? 1 : 0;
     record.halfResolution = c.halfResolution ? 1 : 0;
     record.polarity = c.polarity;

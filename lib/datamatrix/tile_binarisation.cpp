@@ -16,7 +16,7 @@ constexpr int kNoLevel = -1;
 constexpr int kUntakenGrey = 127;
 constexpr int kMaxQueued = 16000;
 constexpr int kNoScore = -50;
-constexpr int kMinThresholdSpread = 5;
+constexpr int kMinThresholdSpread = 20;
 
 using Histogram = std::array<int, kBins>;
 
@@ -344,7 +344,31 @@ void FillTile(WorkingImage& image, const TileArea& a, uint8_t value) {
     for (int r = a.top; r < a.bottom; ++r) std::fill(image.Row(r) + a.left, image.Row(r) + a.right, value);
 }
 
-void Binarise(WorkingImage& image, const TileTables& t) {
+// Levels typical of the symbol: the median dark and light levels of the seeds.
+struct SeedLevels {
+    int dark = 0;
+    int light = 255;
+    int Contrast() const { return light - dark; }
+};
+
+SeedLevels TypicalSeedLevels(const TileTables& t, int seeds) {
+    SeedLevels levels;
+    if (seeds == 0) return levels;
+    std::array<int16_t, kMaxTiles> darks;
+    std::array<int16_t, kMaxTiles> lights;
+    for (int q = 0; q < seeds; ++q) {
+        const int index = t.queue[At(q)];
+        darks[At(q)] = t.dark[At(index)];
+        lights[At(q)] = t.light[At(index)];
+    }
+    std::nth_element(darks.begin(), darks.begin() + seeds / 2, darks.begin() + seeds);
+    std::nth_element(lights.begin(), lights.begin() + seeds / 2, lights.begin() + seeds);
+    levels.dark = darks[At(seeds / 2)];
+    levels.light = lights[At(seeds / 2)];
+    return levels;
+}
+
+void Binarise(WorkingImage& image, const TileTables& t, const SeedLevels& seed) {
     int top = t.rows, left = t.columns, bottom = -1, right = -1;
     for (int q = 0; q < t.queued; ++q) {
         const int i = t.queue[At(q)] / t.columns;
@@ -366,7 +390,20 @@ void Binarise(WorkingImage& image, const TileTables& t) {
             int dark = 0;
             int light = 0;
             MappingLevels(t, i, j, i == top || i == bottom || j == left || j == right, dark, light);
-            MapTile(image, a, dark, light);
+            const int index = t.Index(i, j);
+            const int level = (t.minimum[At(index)] + t.maximum[At(index)]) / 2 + 2;
+            if (4 * (light - dark) < seed.Contrast()) {
+                // Levels far weaker than the symbol's (a label's edge, a
+                // shadow, a few modules in a corner of the tile): mapped
+                // with the symbol's typical levels instead.
+                MapTile(image, a, seed.dark, seed.light);
+            } else if (3 * (t.maximum[At(index)] - t.minimum[At(index)]) < light - dark) {
+                // Far less contrast than its levels: one colour; mapping its
+                // noise around a nearby threshold would only make speckle.
+                FillTile(image, a, level >= (dark + 1 + light) / 2 ? 255 : 0);
+            } else {
+                MapTile(image, a, dark, light);
+            }
         }
     }
 }
@@ -389,8 +426,10 @@ void AnalyseAndBinarise(DmDecoder& d) {
     }
     PresenceScores(t, maxAlternations);
     SelectSeeds(t, t.order);
+    const int seeds = t.queued;
+    const SeedLevels seedLevels = TypicalSeedLevels(t, seeds);
     Grow(t);
-    Binarise(image, t);
+    Binarise(image, t, seedLevels);
 }
 
 }  // namespace
