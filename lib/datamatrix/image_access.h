@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "datamatrix/decoder_context.h"
@@ -55,28 +56,41 @@ struct LineCount {
     float spread;  // 100 x variance of the colour changes' positions / n^2 (0 without changes)
 };
 
-// `n` samples from `start` in steps of `step`.
-inline LineCount CountAlongLine(const WorkingImage& image, Point start, Point step, int n, ColourRange colour) {
+// `n` samples from `start` in steps of `step`. Counting stops early once
+// `enough` samples of the colour were seen (the spread is then not measured).
+inline LineCount CountAlongLine(const WorkingImage& image, Point start, Point step, int n, ColourRange colour,
+                                int enough = -1) {
+    // Positions in 16.16 fixed point; the arithmetic shift floors.
+    constexpr double kOne = 65536.0;
+    int64_t row = std::llround(start.row * kOne);
+    int64_t column = std::llround(start.column * kOne);
+    const int64_t rowStep = std::llround(step.row * kOne);
+    const int64_t columnStep = std::llround(step.column * kOne);
+    const uint64_t height = static_cast<uint64_t>(image.height);
+    const uint64_t width = static_cast<uint64_t>(image.width);
     int count = 0;
     int changes = 0;
-    double sum = 0.0;
-    double squares = 0.0;
+    int64_t sum = 0;
+    int64_t squares = 0;
     bool previous = false;
-    Point p = start;
-    for (int i = 0; i < n; ++i, p = p + step) {
-        const bool match = colour.Contains(PixelAt(image, p));
+    for (int i = 0; i < n; ++i, row += rowStep, column += columnStep) {
+        const int64_t r = row >> 16;
+        const int64_t c = column >> 16;
+        const bool match = static_cast<uint64_t>(r) < height && static_cast<uint64_t>(c) < width &&
+                           colour.Contains(image.rows[static_cast<size_t>(r)][c]);
         count += match;
+        if (count == enough) return {count, 0.0f};
         if (i > 0 && match != previous) {
             ++changes;
             sum += i;
-            squares += static_cast<double>(i) * i;
+            squares += static_cast<int64_t>(i) * i;
         }
         previous = match;
     }
     float spread = 0.0f;
     if (changes > 0 && n > 0) {
-        const double mean = sum / changes;
-        spread = static_cast<float>(100.0 * (squares / changes - mean * mean) / (static_cast<double>(n) * n));
+        const double mean = static_cast<double>(sum) / changes;
+        spread = static_cast<float>(100.0 * (static_cast<double>(squares) / changes - mean * mean) / (static_cast<double>(n) * n));
     }
     return {count, spread};
 }

@@ -34,7 +34,9 @@ struct HalfSearch {
     Point step;   // one search step
     ColourRange colour;
 
-    LineCount At(Point start, int k) const { return CountAlongLine(d.image, start + step * static_cast<float>(k), along, length, colour); }
+    LineCount At(Point start, int k, int enough) const {
+        return CountAlongLine(d.image, start + step * static_cast<float>(k), along, length, colour, enough);
+    }
 };
 
 // Search positions k = 1, 2, ..., 8, 10, 12, ...: the last one tried when
@@ -83,7 +85,7 @@ bool RefineSide(DmDecoder& d, int i, float increment, float distance, float cont
     const int concentrated = maximumFilter ? length / 8 : 106 * length / 256;
     auto leftSymbol = [&](const HalfSearch& half, Point start) {
         return [&, start](int k) {
-            const LineCount c = half.At(start, k);
+            const LineCount c = half.At(start, k, std::max(onSymbol, concentrated));
             return c.count < onSymbol || (c.spread < 3.0f && c.count < concentrated);
         };
     };
@@ -104,7 +106,7 @@ bool RefineSide(DmDecoder& d, int i, float increment, float distance, float cont
         const int solid = maximumFilter ? 4 * length / 7 : length / 2;
         auto reachedSymbol = [&](const HalfSearch& half, Point start) {
             return [&, start](int k) {
-                const LineCount c = half.At(start, k);
+                const LineCount c = half.At(start, k, std::max(strong, solid) + 1);
                 return c.count > strong && (c.spread >= 4.0f || c.count > solid);
             };
         };
