@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "datamatrix/decoder_context.h"
+#include "datamatrix/pattern_grading.h"
 
 namespace symdec::dm {
 namespace {
@@ -70,6 +71,11 @@ int AxialGrade(float value) {
     return r < 0 ? 0 : r <= 6 ? 4 : r <= 8 ? 3 : r <= 10 ? 2 : r <= 12 ? 1 : 0;
 }
 
+int GridGrade(float value) {
+    const int r = Percent(value);
+    return r < 0 ? 0 : r < 39 ? 4 : r < 51 ? 3 : r < 64 ? 2 : r < 76 ? 1 : 0;
+}
+
 int UnusedErrorCorrectionGrade(float value) {
     const int r = Percent(value);
     return r >= 62 ? 4 : r >= 50 ? 3 : r >= 37 ? 2 : r >= 25 ? 1 : 0;
@@ -114,7 +120,23 @@ void GradeRecord(const DmDecoder& d, DmResult& r, bool decoded) {
     }
 
     r.gridNonUniformity = (mask & kGridBit) ? kTooSmall : kNotMeasured;
+    if ((mask & kGridBit) && atLeast7) {
+        r.gridNonUniformity = GridNonUniformity(d);
+        r.gridNonUniformityGrade = GridGrade(r.gridNonUniformity);
+        overall = std::min(overall, r.gridNonUniformityGrade);
+        const PatternGrades patterns = GradeFixedPatterns(d, decoded);
+        r.fixedPatternDamage = patterns.damageAverage;
+        r.fixedPatternDamageGrade = patterns.damageGrade;
+        r.modulationGrade = patterns.modulationGrade;
+        overall = std::min({overall, static_cast<int>(patterns.damageGrade), static_cast<int>(patterns.modulationGrade)});
+    }
+
     r.printGrowthHorizontal = r.printGrowthVertical = (mask & kPrintGrowthBit) ? kTooSmall : kNotMeasured;
+    if ((mask & kPrintGrowthBit) && atLeast7) {
+        const PrintGrowth growth = MeasurePrintGrowth(d);
+        r.printGrowthHorizontal = growth.horizontal;
+        r.printGrowthVertical = growth.vertical;
+    }
 
     if (mask != 0 && atLeast7) {
         r.unusedErrorCorrection = decoded ? d.symbol.unusedErrorCorrection : 0.0f;

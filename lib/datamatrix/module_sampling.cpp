@@ -188,10 +188,10 @@ void EstimateFromTimingPatterns(DmDecoder& d) {
     s.columnU[0] = s.columnW[0] = 0.0f;
 }
 
-// Position along a timing line (symbol units) where the grey level crosses
-// mid-grey between two modules, searched within half a module of `ideal`;
-// `ideal` when no crossing is found.
-double TraceEdge(const DmDecoder& d, bool column, double fixed, double ideal, double moduleSpan, bool fromDark) {
+}  // namespace
+
+double TraceEdge(const DmDecoder& d, bool column, double fixed, double ideal, double moduleSpan, bool fromDark,
+                 bool* found) {
     const Candidate& c = d.candidate;
     constexpr int kSteps = 16;
     const int dark = DarkValue(c);
@@ -202,6 +202,7 @@ double TraceEdge(const DmDecoder& d, bool column, double fixed, double ideal, do
     };
     double bestPosition = ideal;
     double bestDistance = 1e9;
+    if (found != nullptr) *found = false;
     const double start = ideal - moduleSpan / 2;
     const double step = moduleSpan / kSteps;
     int previous = sample(start);
@@ -215,12 +216,15 @@ double TraceEdge(const DmDecoder& d, bool column, double fixed, double ideal, do
             if (std::abs(at - ideal) < bestDistance) {
                 bestDistance = std::abs(at - ideal);
                 bestPosition = at;
+                if (found != nullptr) *found = true;
             }
         }
         previous = v;
     }
     return bestPosition;
 }
+
+namespace {
 
 // The third attempt: every column position from the edges of the top
 // timing row, every row position from those of the right timing column; a
@@ -237,7 +241,7 @@ void TraceTimingEdges(DmDecoder& d) {
     edge[0] = c.du;
     edge[static_cast<size_t>(columns)] = 1.0 + c.du;
     for (int col = 0; col + 1 < columns; ++col) {
-        edge[static_cast<size_t>(col + 1)] = TraceEdge(d, false, topW, (col + 1) * spanU + c.du, spanU, col % 2 == 0);
+        edge[static_cast<size_t>(col + 1)] = TraceEdge(d, false, topW, (col + 1) * spanU + c.du, spanU, col % 2 == 0, nullptr);
     }
     for (int col = 0; col < columns; ++col) {
         const double centre = (edge[static_cast<size_t>(col)] + edge[static_cast<size_t>(col + 1)]) / 2;
@@ -251,7 +255,7 @@ void TraceTimingEdges(DmDecoder& d) {
     edge[0] = 1.0 + c.dw;
     edge[static_cast<size_t>(rows)] = c.dw;
     for (int row = 0; row + 1 < rows; ++row) {
-        edge[static_cast<size_t>(row + 1)] = TraceEdge(d, true, rightU, 1.0 - (row + 1) * spanW + c.dw, spanW, row % 2 == 1);
+        edge[static_cast<size_t>(row + 1)] = TraceEdge(d, true, rightU, 1.0 - (row + 1) * spanW + c.dw, spanW, row % 2 == 1, nullptr);
     }
     for (int row = 0; row < rows; ++row) {
         const double centre = (edge[static_cast<size_t>(row)] + edge[static_cast<size_t>(row + 1)]) / 2;

@@ -22,4 +22,12 @@ bool SampleModules(DmDecoder& decoder, int attempt);
 // with the grid offset and the position corrections of the last sampling.
 Point ModuleCentre(const DmDecoder& decoder, int row, int column);
 
+// Position along a timing line (symbol units) where the grey level crosses
+// mid-grey between two modules, searched within half a module (`moduleSpan`)
+// of `ideal`: the line is the column u = fixed (`column`) or the row w =
+// fixed; `fromDark` when the module before the edge is dark. Returns
+// `ideal`, with *found false, when there is no crossing.
+double TraceEdge(const DmDecoder& decoder, bool column, double fixed, double ideal, double moduleSpan, bool fromDark,
+                 bool* found);
+
 }  // namespace symdec::dm

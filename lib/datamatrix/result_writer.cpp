@@ -32,12 +32,16 @@ void WriteLocation(const DmDecoder& d, DmResult& record) {
 
 }  // namespace
 
-float CallerCoordinate(const DmDecoder& d, float value, bool halfResolution) {
-    float v = std::trunc(value);
+float CallerPosition(const DmDecoder& d, float value, bool halfResolution) {
+    float v = value;
     if (halfResolution) v = 2 * v + 1;
     v += static_cast<float>(d.image.filterShift);
     if (d.options.searchLevel == 1) v *= 2;
     return v;
+}
+
+float CallerCoordinate(const DmDecoder& d, float value, bool halfResolution) {
+    return CallerPosition(d, std::trunc(value), halfResolution);
 }
 
 void ResetRecord(DmDecoder& d, DmResult& record) {

@@ -21,5 +21,7 @@ void WriteFailureRecord(DmDecoder& decoder, int status, bool located);
 // A corner of the working image in the caller's pixels: whole numbers, undoing
 // the half-resolution search, the pre-filter's shift and the decimation.
 float CallerCoordinate(const DmDecoder& decoder, float value, bool halfResolution);
+// The same without rounding to whole pixels.
+float CallerPosition(const DmDecoder& decoder, float value, bool halfResolution);
 
 }  // namespace symdec::dm
