@@ -27,7 +27,8 @@ bool PreCheck(const DmDecoder& d) {
     const auto& c = d.candidate.located;
     const WorkingImage& image = d.image;
     for (const Point& p : c) {
-        if (p.row < 5 || p.column < 5 || p.row > image.height - 6 || p.column > image.width - 6) return false;
+        // Corners are continuous positions: the pixel rows 5 .. H - 6 end at H - 5.
+        if (p.row < 5 || p.column < 5 || p.row > image.height - 5 || p.column > image.width - 5) return false;
     }
     const ColourRange colour = SymbolColour(d, kEdgeTolerance);
     for (int i = 0; i < 4; ++i) {
@@ -64,21 +65,7 @@ int LFailure(DmDecoder& d) {
 
 bool AcceptableFit(const DmDecoder& d) {
     const Candidate& c = d.candidate;
-    const int rows = c.moduleRows;
-    const int modules = rows * c.moduleColumns;
-    const int limit = ((rows == 10 ? 4 : 6) - d.search.secondFit) * 6 - (modules == 256 ? 1 : 0) -
-                      (modules == 144 ? 4 : 0) - (rows == 14 ? 3 : 0);
-    return c.gridCost < static_cast<float>(limit);
-}
-
-// Small symbols decoded on a poorly fitting grid with several corrections
-// are more likely misreads than symbols.
-bool Implausible(const DmDecoder& d, int corrected) {
-    const SymbolAttributes& size = *d.symbol.size;
-    const float cost = d.candidate.gridCost;
-    const int secondFit = d.search.secondFit;
-    if (size.rows == 10 && cost > static_cast<float>((7 - secondFit) * 2) && corrected > 1) return true;
-    return size.rows * size.columns == 144 && cost > static_cast<float>(28 - 8 * secondFit) && corrected >= 3;
+    return c.gridCost < FitThreshold(c.moduleRows, c.moduleColumns, d.search.secondFit);
 }
 
 int DecodeSampled(DmDecoder& d) {
@@ -117,7 +104,7 @@ bool FitAndDecode(DmDecoder& d, int& status) {
                 thirdFailed = status < 0;
             }
             if (status < 0) continue;
-            if (Implausible(d, status)) {
+            if (!PlausibleDecode(d.symbol.size->rows, d.symbol.size->columns, c.gridCost, d.search.secondFit, status)) {
                 status = kNotDecoded;
                 continue;
             }
@@ -140,6 +127,17 @@ float Moved(const std::array<Point, 4>& a, const std::array<Point, 4>& b) {
 }
 
 }  // namespace
+
+float FitThreshold(int rows, int columns, int secondFit) {
+    const int modules = rows * columns;
+    return static_cast<float>(((rows == 10 ? 4 : 6) - secondFit) * 6 - (modules == 256 ? 1 : 0) -
+                              (modules == 144 ? 4 : 0) - (rows == 14 ? 3 : 0));
+}
+
+bool PlausibleDecode(int rows, int columns, float gridCost, int secondFit, int corrected) {
+    if (rows == 10 && gridCost > static_cast<float>((7 - secondFit) * 2) && corrected > 1) return false;
+    return !(rows * columns == 144 && gridCost > static_cast<float>(28 - 8 * secondFit) && corrected >= 3);
+}
 
 int DecodeCandidate(DmDecoder& d) {
     Candidate& c = d.candidate;

@@ -15,4 +15,12 @@ namespace symdec::dm {
 // otherwise the negative status of the last decode attempt.
 int DecodeCandidate(DmDecoder& decoder);
 
+// The grid cost below which a fitted size is accepted (stricter for the
+// small sizes that random patterns fit most easily, and in the second fit).
+float FitThreshold(int rows, int columns, int secondFit);
+
+// False for a decoded symbol more likely misread than real: a 10 x 10 or a
+// 144-module symbol on a poorly fitting grid with several corrections.
+bool PlausibleDecode(int rows, int columns, float gridCost, int secondFit, int corrected);
+
 }  // namespace symdec::dm

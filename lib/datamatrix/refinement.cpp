@@ -321,7 +321,7 @@ bool IdentifyL(DmDecoder& d) {
     Candidate& c = d.candidate;
     const WorkingImage& image = d.image;
     for (const Point& p : c.located) {
-        if (p.row < 4 || p.column < 4 || p.row > image.height - 5 || p.column > image.width - 5) {
+        if (p.row < 4 || p.column < 4 || p.row > image.height - 4 || p.column > image.width - 4) {
             c.stage = kStageNone;
             return false;
         }
