@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "qr/geometry.h"
 #include "qr/module_grid.h"
+#include "qr/perspective.h"
 #include "qr/version_tables.h"
 
 namespace symdec::qr {
@@ -64,6 +66,18 @@ struct QrWorkspace {
     // Decoded text: "]Q" + modifier digit, then the data; closed by 0.
     std::array<uint16_t, kMaxTextUnits> text{};
     int textLength = 0;
+
+    // Image path: the grid corners (P0 bottom-left, P1 top-left, P2
+    // top-right, P3 bottom-right for an upright symbol), their projective
+    // map, the grey value sampled for every module and its statistics.
+    std::array<PointF, 4> corners{};
+    Perspective transform;
+    Grid<uint8_t> samples;
+    int darkest = 255;
+    int lightest = 0;
+    int64_t sampleSum = 0;
+    int fixedPatternErrors = 0;
+    int versionBlock = 0;  // version-information block that gave the version, 0 none
 };
 
 }  // namespace symdec::qr

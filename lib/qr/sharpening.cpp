@@ -1,0 +1,7 @@
+#include "qr/sharpening.h"
+
+namespace symdec::qr {
+
+void Sharpener::Run(const ImageRegion&) {}
+
+}  // namespace symdec::qr
