@@ -134,10 +134,15 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
         !region.Contains(endRow, endColumn)) {
         return;
     }
-    for (int i = 0; i <= line.length; ++i) {
-        pixels_[static_cast<size_t>(i)] = region.At(line.startRow + i * step.row, line.startColumn + i * step.column);
+    const uint8_t* pixels = pixels_.data();
+    if (line.direction == 0) {
+        pixels = region.rows[line.startRow] + line.startColumn;
+    } else {
+        for (int i = 0; i <= line.length; ++i) {
+            pixels_[static_cast<size_t>(i)] = region.At(line.startRow + i * step.row, line.startColumn + i * step.column);
+        }
     }
-    const int edgeCount = FindEdges(line.length + 1, threshold);
+    const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
     if (!AddPatternHits(line, edgeCount) || !rescan) return;
 
     Line neighbour = line;
@@ -157,11 +162,16 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
 }
 
 // Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
-// the steepest step of its transition (the first pixel after the step) once
-// the signal has come back by a quarter of that step. Adapts the direction's
+// the steepest step of its transition (the pixel after it), recorded once
+// the contrast since the last edge exceeds the threshold and the signal has
+// come back by a quarter of that step. The steepest values are cleared at
+// every edge, their positions are not: a transition recorded late lies at a
+// step taken before the previous edge was recorded. Adapts the direction's
 // threshold to the line's contrast. Returns the number of edges.
-int FinderLocator::FindEdges(int pixelCount, int& threshold) {
-    const int* p = pixels_.data();
+int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
+    constexpr int kStretch = 16;
+    const int limit = threshold;  // a local: the loop keeps it in a register
+    int* edges = edges_.data();
     int edgeCount = 0;
     int minimum = p[0];
     int maximum = p[0];
@@ -169,39 +179,72 @@ int FinderLocator::FindEdges(int pixelCount, int& threshold) {
     int steepestFall = 0, fallPosition = 0;
     bool lookingForFall = true;
     int largestContrast = 0;
-    auto record = [&](int position) {
-        edges_[static_cast<size_t>(edgeCount++)] = position;
-        largestContrast = std::max(largestContrast, maximum - minimum);
-        steepestRise = steepestFall = 0;
-    };
-    for (int i = 0; i + 1 < pixelCount; ++i) {
-        const int next = p[i + 1];
-        if (maximum - minimum > threshold) {
-            if (lookingForFall) {
-                if (minimum - next < steepestFall / 4) {
-                    record(fallPosition);
-                    lookingForFall = false;
-                    maximum = minimum;
+    int quietFrom = 0;  // no edge since this pixel
+    int i = 0;
+    while (i + 1 < pixelCount) {
+        // Fast path over quiet stretches: while the extremes, including a
+        // whole stretch of pixels, stay within the limit, no edge can end
+        // there and only the extremes and steepest steps move.
+        if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
+            int low = minimum, high = maximum, rise = steepestRise, fall = steepestFall;
+            for (int k = i; k < i + kStretch; ++k) {
+                low = std::min(low, static_cast<int>(p[k]));
+                high = std::max(high, static_cast<int>(p[k]));
+                rise = std::max(rise, p[k + 1] - p[k]);
+                fall = std::min(fall, p[k + 1] - p[k]);
+            }
+            if (high - low <= limit) {
+                // The first step that reaches a new steepest value holds it.
+                if (rise > steepestRise) {
+                    int k = i;
+                    while (p[k + 1] - p[k] != rise) ++k;
+                    risePosition = k + 1;
+                    steepestRise = rise;
                 }
-            } else if (maximum - next > steepestRise / 4) {
-                record(risePosition);
-                lookingForFall = true;
-                minimum = maximum;
+                if (fall < steepestFall) {
+                    int k = i;
+                    while (p[k + 1] - p[k] != fall) ++k;
+                    fallPosition = k + 1;
+                    steepestFall = fall;
+                }
+                minimum = low;
+                maximum = high;
+                i += kStretch;
+                continue;
+            }
+            quietFrom = i;  // busy: try again a stretch later
+        }
+        const int current = p[i];
+        const int next = p[i + 1];
+        if (maximum - minimum > limit) {
+            const bool fallEnds = lookingForFall && minimum - next < steepestFall / 4;
+            const bool riseEnds = !lookingForFall && maximum - next > steepestRise / 4;
+            if (fallEnds || riseEnds) {
+                edges[edgeCount++] = fallEnds ? fallPosition : risePosition;
+                largestContrast = std::max(largestContrast, maximum - minimum);
+                steepestRise = steepestFall = 0;
+                if (fallEnds) {
+                    maximum = minimum;
+                } else {
+                    minimum = maximum;
+                }
+                lookingForFall = !lookingForFall;
+                quietFrom = i;
             }
         }
-        const int step = next - p[i];
-        if (step > steepestRise) {
-            steepestRise = step;
-            risePosition = i + 1;
-        }
-        if (step < steepestFall) {
-            steepestFall = step;
-            fallPosition = i + 1;
-        }
-        minimum = std::min(minimum, p[i]);
-        maximum = std::max(maximum, p[i]);
+        // Masks rather than branches: in noise these updates are unpredictable.
+        const int step = next - current;
+        const int riseMask = -static_cast<int>(step > steepestRise);
+        const int fallMask = -static_cast<int>(step < steepestFall);
+        steepestRise = (step & riseMask) | (steepestRise & ~riseMask);
+        risePosition = ((i + 1) & riseMask) | (risePosition & ~riseMask);
+        steepestFall = (step & fallMask) | (steepestFall & ~fallMask);
+        fallPosition = ((i + 1) & fallMask) | (fallPosition & ~fallMask);
+        minimum = std::min(minimum, current);
+        maximum = std::max(maximum, current);
+        ++i;
     }
-    if (!lookingForFall) edges_[static_cast<size_t>(edgeCount++)] = risePosition;
+    if (!lookingForFall) edges[edgeCount++] = risePosition;
     if (edgeCount < 3) return 0;
     const int contrast = std::clamp(6 * largestContrast / 16, 14, 48);
     threshold = (15 * threshold + contrast) / 16;

@@ -67,7 +67,7 @@ private:
 
     void ScanAll(const ImageRegion& region);
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
-    int FindEdges(int pixelCount, int& threshold);
+    int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);
     void AddHit(std::vector<FinderPattern>& list, PixelPoint outerStart, PixelPoint outerEnd, int width);
     void Confirm();
@@ -76,7 +76,7 @@ private:
     void TraceStone(const ImageRegion& region, FinderPattern& pattern);
 
     int capacity_;
-    std::vector<int> pixels_;      // the current line
+    std::vector<uint8_t> pixels_;  // the current line, when not a row
     std::vector<int> edges_;       // edge positions along it
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
     std::vector<FinderPattern> listB_;  // vertical and anti-diagonal hits

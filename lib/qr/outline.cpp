@@ -108,7 +108,6 @@ OutlineFitter::OutlineFitter(int lineCapacity) : runs_(kMaxRuns) {
     const size_t capacity = static_cast<size_t>(lineCapacity) + 2;
     rasterA_.reserve(capacity);
     rasterB_.reserve(capacity);
-    linePixels_.reserve(2 * capacity);
     for (auto& points : edgePoints_) points.reserve(capacity);
 }
 
@@ -247,14 +246,17 @@ void OutlineFitter::Sweep(const ImageRegion& region, PixelPoint a0, PixelPoint a
             if (hasExit) exits.push_back(exit);
         }
         threshold = t0;
-        if (transitions >= 2 && !linePixels_.empty()) {
+        if (transitions >= 2) {
             // Grey levels an eighth of the way in from either end of the line's histogram.
-            const size_t n = linePixels_.size();
-            const size_t eighth = n / 8;
-            std::nth_element(linePixels_.begin(), linePixels_.begin() + static_cast<long>(eighth), linePixels_.end());
-            const int low = linePixels_[eighth];
-            std::nth_element(linePixels_.begin(), linePixels_.begin() + static_cast<long>(n - 1 - eighth), linePixels_.end());
-            const int high = linePixels_[n - 1 - eighth];
+            int low = 0, high = 255;
+            for (int cumulative = 0; low < 255; ++low) {
+                cumulative += lineHistogram_[static_cast<size_t>(low)];
+                if (8 * cumulative > linePixelCount_) break;
+            }
+            for (int cumulative = 0; high > 0; --high) {
+                cumulative += lineHistogram_[static_cast<size_t>(high)];
+                if (8 * cumulative > linePixelCount_) break;
+            }
             const int halfSwing = high <= low + 12 ? 6 : (high - low) / 2;
             threshold = (halfSwing + t0) / 2;
         }
@@ -263,16 +265,17 @@ void OutlineFitter::Sweep(const ImageRegion& region, PixelPoint a0, PixelPoint a
 
 // Walks one transition line; a line that ends inside a dark area goes on to
 // the region border to find where it leaves it. Returns the number of
-// transitions; the line's pixels are left in linePixels_.
+// transitions; the histogram of the line's pixels is left in lineHistogram_.
 int OutlineFitter::WalkLine(const ImageRegion& region, PixelPoint from, PixelPoint to, int threshold,
                             PixelPoint& entry, bool& hasEntry, PixelPoint& exit, bool& hasExit) {
-    linePixels_.clear();
+    lineHistogram_.fill(0);
     TransitionDetector detector{threshold};
     Bresenham walk(from, to);
     PixelPoint at = walk.At();
     int previous = region.At(at.row, at.column);
     detector.low = detector.high = previous;
-    linePixels_.push_back(previous);
+    ++lineHistogram_[static_cast<size_t>(previous)];
+    linePixelCount_ = 1;
     bool beyond = false;
     while (walk.Moves()) {
         if (!beyond && at.column == to.column && at.row == to.row) {
@@ -289,7 +292,10 @@ int OutlineFitter::WalkLine(const ImageRegion& region, PixelPoint from, PixelPoi
             break;
         }
         const int value = region.At(next.row, next.column);
-        if (!beyond) linePixels_.push_back(value);
+        if (!beyond) {
+            ++lineHistogram_[static_cast<size_t>(value)];
+            ++linePixelCount_;
+        }
         const int change = detector.Step(previous, at, value, next);
         if (change < 0 && !hasEntry) {
             entry = detector.fallAt;

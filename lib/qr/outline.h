@@ -62,7 +62,8 @@ private:
 
     std::vector<PixelPoint> rasterA_;
     std::vector<PixelPoint> rasterB_;
-    std::vector<int> linePixels_;
+    std::array<int, 256> lineHistogram_{};  // grey levels of the current line
+    int linePixelCount_ = 0;
     std::array<std::vector<PixelPoint>, 4> edgePoints_;
     std::vector<Run> runs_;
 };
