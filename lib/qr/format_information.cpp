@@ -42,11 +42,12 @@ unsigned ReadCopy2(const ModuleGrid& m, int size) {
 // simplest and the fastest decoder for 15-bit words.
 FormatWord DecodeFormatBits(unsigned bits) {
     FormatWord best;
+    best.read = bits;
     for (unsigned data = 0; data < 32; ++data) {
         const unsigned codeword = FormatCodeword(data);
         const int distance = std::popcount((bits ^ codeword) & 0x7FFFu);
         if (distance <= kMaxFormatErrors && (best.errors < 0 || distance < best.errors)) {
-            best = FormatWord{static_cast<int>(data), distance, codeword};
+            best = FormatWord{static_cast<int>(data), distance, codeword, bits};
         }
     }
     return best;
@@ -61,6 +62,7 @@ int ReadFormat(QrWorkspace& ws, int variant) {
     const FormatWord copy1 = DecodeFormatBits(ReadCopy1(ws.modules) ^ kQrFormatMask);
     const FormatWord copy2 = DecodeFormatBits(ReadCopy2(ws.modules, ws.size) ^ kQrFormatMask);
     ws.formatErrors = {copy1.errors, copy2.errors};
+    ws.formatCopies = {copy1.read, copy2.read};
     if (copy1.errors < 0 && copy2.errors < 0) return 3;
     const FormatWord& used = copy2.errors < 0 || (copy1.errors >= 0 && copy1.errors <= copy2.errors) ? copy1 : copy2;
     ws.formatValue = static_cast<int>(used.codeword);
@@ -79,6 +81,7 @@ unsigned ReadMicroFormatBits(const ModuleGrid& m) {
 
 int ApplyMicroFormat(QrWorkspace& ws, const FormatWord& word) {
     ws.formatErrors = {word.errors, -1};
+    ws.formatCopies = {word.read, 0};
     if (word.errors < 0) return 3;
     // Symbol numbers 0..7: M1, M2-L, M2-M, M3-L, M3-M, M4-L, M4-M, M4-Q.
     static constexpr int kVersion[8] = {1, 2, 2, 3, 3, 4, 4, 4};

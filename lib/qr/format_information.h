@@ -14,6 +14,7 @@ struct FormatWord {
     int data = -1;    // the 5 data bits, -1 when undecodable
     int errors = -1;  // bits corrected, -1 when undecodable
     unsigned codeword = 0;
+    unsigned read = 0;  // the bits decoded
 };
 
 // Decodes 15 read bits (the mask already removed).

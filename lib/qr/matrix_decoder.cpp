@@ -16,11 +16,12 @@ struct VariantOutcome {
     bool mirrored = false;
     int formatValue = 0;
     std::array<int, 2> formatErrors{-1, -1};
+    std::array<unsigned, 2> formatCopies{};
     int correctedCount = kNoCorrection;
 
     static VariantOutcome Of(const QrWorkspace& ws) {
         return {ws.levelIndex, ws.levelLetter, ws.mask, ws.mirrored, ws.formatValue, ws.formatErrors,
-                ws.correctedCount};
+                ws.formatCopies, ws.correctedCount};
     }
     void RestoreInto(QrWorkspace& ws) const {
         ws.levelIndex = levelIndex;
@@ -29,6 +30,7 @@ struct VariantOutcome {
         ws.mirrored = mirrored;
         ws.formatValue = formatValue;
         ws.formatErrors = formatErrors;
+        ws.formatCopies = formatCopies;
         ws.correctedCount = correctedCount;
     }
 };

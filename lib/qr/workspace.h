@@ -36,6 +36,7 @@ struct QrWorkspace {
     bool mirrored = false;
     int formatValue = 0;                    // corrected 15-bit codeword, unmasked
     std::array<int, 2> formatErrors{-1, -1};  // bits corrected per copy, -1 undecodable
+    std::array<unsigned, 2> formatCopies{};   // the bits read of each copy, mask removed
 
     ModuleGrid modules;    // sampled: 1 dark, 0 light
     ModuleGrid unmasked;   // data modules with the mask removed
