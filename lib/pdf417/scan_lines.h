@@ -1,0 +1,42 @@
+// One scan line: its grey profile, its edges, and the start and stop
+// patterns matched on them by their edge-to-similar-edge distances.
+#pragma once
+
+#include "pdf417/scan_types.h"
+
+namespace symdec::pdf417 {
+
+// A profile also covers this many samples before and after the line (the
+// padded copy's white border), so that a symbol touching the image edge
+// still has its first edge.
+inline constexpr int kProfileMargin = 5;
+
+// The grey profile of scan line `line` into `profile` (LineLength() + 2
+// margins samples; index i is position i - kProfileMargin). Smoothing: 1 none,
+// 2 the mean of two neighbours along the line, 3 or more a five-point cross.
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile);
+
+struct Edge {
+    int position;  // profile index of the first sample past the midpoint crossing
+    int width;     // to the previous edge
+};
+
+// The edges of a profile with a swing of more than `swing` grey levels; the
+// first edge is always a falling one (the start of a bar). Returns the edge
+// count, or 0 when no element is at least 8 samples wide.
+int FindEdges(const int* profile, int length, int swing, Edge* edges);
+
+// Element-pair sums of a pattern's first 17 modules and the quiet-zone factor.
+struct PatternTemplate {
+    int pairs[7];
+    int quietFactor;
+};
+inline constexpr PatternTemplate kStartTemplate{{9, 2, 2, 2, 2, 2, 4}, 2};
+inline constexpr PatternTemplate kStopTemplate{{8, 2, 4, 4, 2, 2, 3}, 1};
+
+// Finds the next occurrence of a pattern from edge index `from` (even, a
+// bar); returns its first edge index and sets `width` (17 modules), or
+// returns -1. `from` moves two elements past a match.
+int MatchPattern(const Edge* edges, int count, const PatternTemplate& pattern, int& from, int& width);
+
+}  // namespace symdec::pdf417
