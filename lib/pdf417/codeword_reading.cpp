@@ -42,7 +42,7 @@ struct Fixed {
     long row;
     long col;
 };
-Fixed ToFixed(Point p) { return {std::lround(p.row * 256), std::lround(p.col * 256)}; }
+Fixed ToFixed(Point p) { return {RoundHalfAway(p.row * 256), RoundHalfAway(p.col * 256)}; }
 
 int PixelAt(const Raster& raster, Fixed p) {
     return raster.At(static_cast<int>(p.row >> 8), static_cast<int>(p.col >> 8));
@@ -77,16 +77,30 @@ Point PointOn(const Segment& line, float t, int rows) {
 
 Point RowStep(const Segment& line, int rows) { return (line.second - line.first) / static_cast<float>(rows); }
 
+// The mean grey of min(|ab|, 32) samples at equal steps along a -> b, each
+// sample's coordinates clamped into the image.
 float MeanAlong(const Raster& raster, Point a, Point b) {
     const int count = std::min(static_cast<int>(Distance(a, b)), kMaxLineSamples);
-    float sum = 0;
-    const float maxRow = static_cast<float>(raster.rows()) - 1, maxColumn = static_cast<float>(raster.columns()) - 1;
-    for (int k = 0; k < count; ++k) {
-        const Point p = a + (b - a) * ((static_cast<float>(k) + 0.5f) / static_cast<float>(count));
-        sum += static_cast<float>(raster.At(Raster::Floor(std::clamp(p.row, 0.0f, maxRow)),
-                                            Raster::Floor(std::clamp(p.col, 0.0f, maxColumn))));
+    if (count <= 0) return 0;
+    const Point step = (b - a) / static_cast<float>(count);
+    const Point first = a + step * 0.5f, last = first + step * static_cast<float>(count - 1);
+    int sum = 0;
+    if (raster.InImage(first) && raster.InImage(last)) {
+        // Every sample lies inside: step in 1/65536 pixel without clamping.
+        long row = RoundHalfAway(first.row * 65536), col = RoundHalfAway(first.col * 65536);
+        const long rowStep = RoundHalfAway(step.row * 65536), colStep = RoundHalfAway(step.col * 65536);
+        for (int k = 0; k < count; ++k, row += rowStep, col += colStep) {
+            sum += raster.Row(static_cast<int>(row >> 16))[col >> 16];
+        }
+    } else {
+        const float maxRow = static_cast<float>(raster.rows()) - 1, maxColumn = static_cast<float>(raster.columns()) - 1;
+        for (int k = 0; k < count; ++k) {
+            const Point p = first + step * static_cast<float>(k);
+            sum += raster.At(Raster::Floor(std::clamp(p.row, 0.0f, maxRow)),
+                             Raster::Floor(std::clamp(p.col, 0.0f, maxColumn)));
+        }
     }
-    return count > 0 ? sum / static_cast<float>(count) : 0;
+    return static_cast<float>(sum) / static_cast<float>(count);
 }
 
 bool RefineBoundaryLine(DecoderState& state, Segment& line, float unit) {

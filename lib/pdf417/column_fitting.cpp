@@ -59,15 +59,15 @@ int SegmentMean(const PassView& view, Point a, Point b) {
     for (int k = 0; k < count; ++k) {
         const Point p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(count));
         // Positions in 1/32 sample, truncated to whole samples.
-        const int line = static_cast<int>(std::lround(p.row * 32)) >> 5;
-        const int position = static_cast<int>(std::lround(p.col * 32)) >> 5;
+        const int line = static_cast<int>(RoundHalfAway(p.row * 32)) >> 5;
+        const int position = static_cast<int>(RoundHalfAway(p.col * 32)) >> 5;
         sum += view.Pixel(line, position);
     }
     return sum / count;
 }
 
 void RefineColumn(const PassView& view, Column& column, float s, float w, RefineMode mode, int swing) {
-    if (std::lround(w) < 7) return;
+    if (RoundHalfAway(w) < 7) return;
     const Point e1 = column.first, e2 = column.last;
     const Point u = Unit(e2 - e1);
     if (u.row == 0 && u.col == 0) return;

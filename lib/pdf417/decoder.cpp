@@ -208,8 +208,9 @@ bool DecoderState::Initialise(int rows, int columns) {
     if (length > std::numeric_limits<int>::max() / 2) return false;
     lineBufferLength = static_cast<int>(length);
     profile.reset(new (std::nothrow) int[static_cast<size_t>(length)]);
-    edges.reset(new (std::nothrow) Edge[static_cast<size_t>(length)]);
-    if (!profile || !edges) return false;
+    scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
+    edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
+    if (!profile || !scratch || !edges) return false;
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);
     ResetRecord(failure);

@@ -50,10 +50,14 @@ struct DecoderState {
     PaddedImage padded;
     Raster raster;
     std::unique_ptr<int[]> profile;     // a scan line or a row profile
-    std::unique_ptr<Edge[]> edges;
+    std::unique_ptr<int[]> scratch;     // two more lines
+    std::unique_ptr<Edge[]> edges;      // room for two lines' edges
     int lineBufferLength = 0;
 
-    BoundedList<Hit, kMaxHitsPerPass> startHits, stopHits;
+    // Hits of a pass and of its reversed partner, scanned together.
+    struct PassHits {
+        BoundedList<Hit, kMaxHitsPerPass> start, stop;
+    } hits[2];
     BoundedList<Column, kMaxColumns> startColumns, stopColumns;
     BoundedList<CollectedColumn, kMaxColumns> collectedStart, collectedStop;
     BoundedList<Candidate, kMaxCandidates> candidates;

@@ -32,6 +32,11 @@ inline Point Unit(Point v) {
     return length > 0 ? v / length : Point{};
 }
 
+// v rounded half away from zero.
+constexpr long RoundHalfAway(float v) {
+    return v >= 0 ? static_cast<long>(v + 0.5f) : -static_cast<long>(-v + 0.5f);
+}
+
 // A segment or line given by its two ends.
 struct Segment {
     Point first;

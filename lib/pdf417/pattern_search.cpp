@@ -16,40 +16,52 @@ constexpr int kMinimumFirstExtent = 5;  // lines the longest column must span
 constexpr int kMinimumKeptExtent = 4;   // lines every kept column must span
 constexpr int kFittedStopColumns = 3;
 
-// Scans one line and appends its start and stop hits.
-void ScanPdfLine(DecoderState& state, const PassView& view, int line) {
-    if (view.LineLength() < kMinimumLineLength) return;
-    int* profile = state.profile.get();
-    const int length = ExtractProfile(view, line, state.entry.smoothing, profile);
-    if (state.options.grading) {
-        for (int i = kProfileMargin; i < length - kProfileMargin; ++i) state.grading.NoteScanSample(profile[i]);
-    }
-    Edge* edges = state.edges.get();
-    const int count = FindEdges(profile, length, state.entry.swing, edges);
+void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
     for (const PatternTemplate* pattern : {&kStartTemplate, &kStopTemplate}) {
-        auto& hits = pattern == &kStartTemplate ? state.startHits : state.stopHits;
+        auto& list = pattern == &kStartTemplate ? hits.start : hits.stop;
         int from = 0;
         int width = 0;
         for (int i = MatchPattern(edges, count, *pattern, from, width); i >= 0;
              i = MatchPattern(edges, count, *pattern, from, width)) {
-            hits.Push({line, static_cast<float>(edges[i].position - kProfileMargin), static_cast<float>(width)});
+            list.Push({line, static_cast<float>(edges[i].position - kProfileMargin), static_cast<float>(width)});
         }
     }
 }
 
+// Scans one line and appends its start and stop hits; with `reversedToo`
+// also those of the same line read backwards, for the reversed pass.
+void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
+    if (view.LineLength() < kMinimumLineLength) return;
+    int* profile = state.profile.get();
+    const int length = ExtractProfile(view, line, state.entry.smoothing, profile, state.scratch.get());
+    if (state.options.grading) {
+        for (int i = kProfileMargin; i < length - kProfileMargin; ++i) state.grading.NoteScanSample(profile[i]);
+    }
+    Edge* edges = state.edges.get();
+    EdgeEnds ends;
+    const int count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    MatchPatterns(edges, count, line, state.hits[0]);
+    if (reversedToo && count > 0) {
+        Edge* mirrored = edges + count;
+        MatchPatterns(mirrored, MirrorEdges(edges, count, ends, length, mirrored), line, state.hits[1]);
+    }
+}
+
 // Scans every line-step-th line from the middle outwards; false on time-out.
-bool ScanPass(DecoderState& state, const PassView& view) {
-    state.startHits.Clear();
-    state.stopHits.Clear();
+bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
+    for (auto& hits : state.hits) {
+        hits.start.Clear();
+        hits.stop.Clear();
+    }
     const int step = std::max(state.options.lineStep, 1);
     const int middle = view.LineCount() / 2;
     for (int line = middle; line < view.LineCount(); line += step) {
         if (state.timer.Expired()) return false;
-        ScanPdfLine(state, view, line);
+        ScanPdfLine(state, view, line, reversedToo);
     }
     for (int line = middle - step; line >= 0; line -= step) {
         if (state.timer.Expired()) return false;
-        ScanPdfLine(state, view, line);
+        ScanPdfLine(state, view, line, reversedToo);
     }
     return true;
 }
@@ -86,14 +98,14 @@ void Collect(BoundedList<Column, N>& columns, PassOrientation pass, BoundedList<
 }
 
 // The columns of one pass, fitted and collected; false on time-out.
-bool ColumnsOfPass(DecoderState& state, const PassView& view) {
+bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits) {
     state.startColumns.Clear();
     state.stopColumns.Clear();
-    if (state.startHits.size() >= 3 && state.stopHits.size() >= 3) {
-        ColumnsOf(state, state.startHits, state.startColumns);
-        ColumnsOf(state, state.stopHits, state.stopColumns);
-    } else if (state.options.oneSidedSearch && state.stopHits.empty() && state.startHits.size() > 4) {
-        ColumnsOf(state, state.startHits, state.startColumns);
+    if (hits.start.size() >= 3 && hits.stop.size() >= 3) {
+        ColumnsOf(state, hits.start, state.startColumns);
+        ColumnsOf(state, hits.stop, state.stopColumns);
+    } else if (state.options.oneSidedSearch && hits.stop.empty() && hits.start.size() > 4) {
+        ColumnsOf(state, hits.start, state.startColumns);
     }
     for (Column& column : state.startColumns) {
         if (!FitColumn(view, column, PatternKind::kStart, state.entry.swing, state.timer)) return false;
@@ -161,9 +173,17 @@ int SearchStrategy(DecoderState& state, StrategyEntry entry) {
     PassOrientation passes[4];
     const int passCount = SelectedPasses(state.options.orientationPasses, passes);
     for (int p = 0; p < passCount; ++p) {
+        // A pass and its reversed partner read the same lines: their hits
+        // come from one profile, read forwards and backwards.
+        const bool paired = !passes[p].reversed && p + 1 < passCount && passes[p + 1].reversed &&
+                            passes[p + 1].transposed == passes[p].transposed;
         const PassView view(state.raster, passes[p]);
         state.scanParameter = std::max(2 * state.options.lineStep, 4);
-        if (!ScanPass(state, view) || !ColumnsOfPass(state, view)) return kNotFound;
+        if (!ScanPass(state, view, paired) || !ColumnsOfPass(state, view, state.hits[0])) return kNotFound;
+        if (paired) {
+            const PassView reversedView(state.raster, passes[++p]);
+            if (!ColumnsOfPass(state, reversedView, state.hits[1])) return kNotFound;
+        }
     }
     return BuildCandidates(state);
 }

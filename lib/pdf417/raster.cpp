@@ -13,9 +13,33 @@ void Raster::Bind(unsigned char* const* rowPointers, int rows, int columns, int 
     border_ = border;
 }
 
+void Raster::ReadRow(int row, int from, int count, int* out) const {
+    if (row < -border_ || row >= rows_ + border_) {
+        std::fill_n(out, count, kWhite);
+        return;
+    }
+    const int first = std::max(from, -border_), end = std::min(from + count, columns_ + border_);
+    const unsigned char* pixels = Row(row);
+    int i = 0;
+    for (; i < count && from + i < first; ++i) out[i] = kWhite;
+    for (int c = first; c < end; ++c, ++i) out[i] = pixels[c];
+    for (; i < count; ++i) out[i] = kWhite;
+}
+
+void Raster::ReadColumn(int column, int from, int count, int* out) const {
+    if (column < -border_ || column >= columns_ + border_) {
+        std::fill_n(out, count, kWhite);
+        return;
+    }
+    const int first = std::max(from, -border_), end = std::min(from + count, rows_ + border_);
+    int i = 0;
+    for (; i < count && from + i < first; ++i) out[i] = kWhite;
+    for (int r = first; r < end; ++r, ++i) out[i] = rowPointers_[r + border_][column + border_];
+    for (; i < count; ++i) out[i] = kWhite;
+}
+
 bool PaddedImage::Allocate(int capacity) {
-    stride_ = capacity + 2 * kBorder;
-    const size_t side = static_cast<size_t>(stride_);
+    const size_t side = static_cast<size_t>(capacity) + 2 * kBorder;
     pixels_.reset(new (std::nothrow) unsigned char[side * side]);
     rowTable_.reset(new (std::nothrow) unsigned char*[side]);
     if (!pixels_ || !rowTable_) {
@@ -23,7 +47,6 @@ bool PaddedImage::Allocate(int capacity) {
         rowTable_.reset();
         return false;
     }
-    for (size_t r = 0; r < side; ++r) rowTable_[r] = pixels_.get() + r * side;
     return true;
 }
 
@@ -32,12 +55,12 @@ void PaddedImage::Load(unsigned char* const* rowPointers, int rows, int columns,
         raster.Bind(rowPointers, rows, columns, 0);
         return;
     }
-    const size_t width = static_cast<size_t>(columns + 2 * kBorder);
-    // White border rows above and below, white margins beside each row.
-    for (int r = 0; r < kBorder; ++r) {
-        std::memset(rowTable_[r], kWhite, width);
-        std::memset(rowTable_[rows + kBorder + r], kWhite, width);
-    }
+    // Rows of the copy follow each other without gaps, for locality.
+    const size_t width = static_cast<size_t>(columns) + 2 * kBorder;
+    const int height = rows + 2 * kBorder;
+    for (int r = 0; r < height; ++r) rowTable_[r] = pixels_.get() + static_cast<size_t>(r) * width;
+    std::memset(rowTable_[0], kWhite, width * kBorder);
+    std::memset(rowTable_[rows + kBorder], kWhite, width * kBorder);
     for (int r = 0; r < rows; ++r) {
         unsigned char* target = rowTable_[r + kBorder];
         std::memset(target, kWhite, kBorder);

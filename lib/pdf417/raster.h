@@ -42,6 +42,11 @@ public:
     // -border .. columns + border - 1 are readable through it.
     const unsigned char* Row(int row) const { return rowPointers_[row + border_] + border_; }
 
+    // `count` pixels of a row (or of a column) from column (or row) `from`
+    // on, white outside the readable area.
+    void ReadRow(int row, int from, int count, int* out) const;
+    void ReadColumn(int column, int from, int count, int* out) const;
+
     static int Floor(float v) { return static_cast<int>(std::floor(v)); }
 
 private:
@@ -51,7 +56,7 @@ private:
     int border_ = 0;
 };
 
-// The padded copy: (capacity + 2 border) squared bytes and a row table.
+// The padded copy: room for (capacity + 2 border) squared bytes and a row table.
 class PaddedImage {
 public:
     // Allocates for images up to capacity x capacity; false when memory ran out.
@@ -64,7 +69,6 @@ public:
     void Load(unsigned char* const* rowPointers, int rows, int columns, Raster& raster);
 
 private:
-    int stride_ = 0;
     std::unique_ptr<unsigned char[]> pixels_;
     std::unique_ptr<unsigned char*[]> rowTable_;
 };

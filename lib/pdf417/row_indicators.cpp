@@ -37,6 +37,22 @@ LineProfile SampleLine(const Raster& raster, Point from, Point to, int* buffer, 
     line.from = from;
     line.step = steps > 0 ? d / static_cast<float>(steps) : Point{};
     line.count = steps + 1;
+    line.samples = buffer;
+    const Point last = line.At(static_cast<float>(steps));
+    const float b = static_cast<float>(raster.border());
+    auto readable = [&](Point p) {
+        return p.row >= -b && p.row < static_cast<float>(raster.rows()) + b && p.col >= -b &&
+               p.col < static_cast<float>(raster.columns()) + b;
+    };
+    if (readable(from) && readable(last)) {
+        // Every sample is readable: step in 1/65536 pixel.
+        long row = RoundHalfAway(from.row * 65536), col = RoundHalfAway(from.col * 65536);
+        const long rowStep = RoundHalfAway(line.step.row * 65536), colStep = RoundHalfAway(line.step.col * 65536);
+        for (int k = 0; k < line.count; ++k, row += rowStep, col += colStep) {
+            buffer[k] = raster.At(static_cast<int>(row >> 16), static_cast<int>(col >> 16));
+        }
+        return line;
+    }
     int previous = kWhite;
     for (int k = 0; k < line.count; ++k) {
         const Point p = line.At(static_cast<float>(k));
@@ -44,7 +60,6 @@ LineProfile SampleLine(const Raster& raster, Point from, Point to, int* buffer, 
         if (raster.Readable(r, c)) previous = raster.At(r, c);
         buffer[k] = previous;
     }
-    line.samples = buffer;
     return line;
 }
 

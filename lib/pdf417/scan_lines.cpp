@@ -1,5 +1,7 @@
 #include "pdf417/scan_lines.h"
 
+#include <algorithm>
+
 namespace symdec::pdf417 {
 namespace {
 
@@ -7,35 +9,51 @@ constexpr int kMinimumWidestElement = 8;
 
 }  // namespace
 
-int ExtractProfile(const PassView& view, int line, int smoothing, int* profile) {
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch) {
     const int length = view.LineLength() + 2 * kProfileMargin;
-    for (int i = 0; i < length; ++i) {
-        const int position = i - kProfileMargin;
-        const int centre = view.Pixel(line, position);
-        if (smoothing <= 1) {
-            profile[i] = centre;
-        } else if (smoothing == 2) {
-            profile[i] = (centre + view.Pixel(line, position + 1)) / 2;
-        } else {
-            profile[i] = (4 * centre + view.Pixel(line, position - 1) + view.Pixel(line, position + 1) +
-                          view.Pixel(line - 1, position) + view.Pixel(line + 1, position)) / 8;
+    if (smoothing <= 1) {
+        view.ReadLine(line, -kProfileMargin, length, profile);
+    } else if (smoothing == 2) {
+        view.ReadLine(line, -kProfileMargin, length + 1, profile);
+        for (int i = 0; i < length; ++i) profile[i] = (profile[i] + profile[i + 1]) / 2;
+    } else {
+        // 4 x the sample and its four neighbours, over 8.
+        int* above = scratch;
+        int* below = scratch + length + 2;
+        view.ReadLine(line, -kProfileMargin - 1, length + 2, profile);
+        view.ReadLine(line - 1, -kProfileMargin, length, above);
+        view.ReadLine(line + 1, -kProfileMargin, length, below);
+        int previous = profile[0];
+        for (int i = 0; i < length; ++i) {
+            const int centre = profile[i + 1];
+            const int value = (4 * centre + previous + profile[i + 2] + above[i] + below[i]) / 8;
+            previous = centre;
+            profile[i] = value;
         }
     }
     return length;
 }
 
-int FindEdges(const int* profile, int length, int swing, Edge* edges) {
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
     int count = 0;
-    int widest = 0;
     int previous = 0;
     auto record = [&](int position) {
-        const int width = position - previous;
-        if (count > 0 && width > widest) widest = width;
-        edges[count++] = {position, width};
+        edges[count++] = {position, position - previous};
         previous = position;
+    };
+    // The first sample past the midpoint crossing between two extremes,
+    // searched backwards from the later one.
+    auto crossing = [&](int fromAt, int toAt, int low, int high) {
+        const int mid = (low + high + 1) / 2;
+        const bool falling = profile[toAt] < mid;
+        int q = toAt;
+        while (q > fromAt && (profile[q - 1] < mid) == falling) --q;
+        return q;
     };
     bool rising = true;     // tracking a maximum
     bool seenTrough = false;
+    bool startsDark = false;
+    int prefixLow = profile[0];
     int high = profile[0], highAt = 0, low = profile[0], lowAt = 0;
     for (int i = 1; i < length; ++i) {
         const int v = profile[i];
@@ -44,26 +62,19 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges) {
                 high = v;
                 highAt = i;
             } else if (v < high - swing) {
-                if (seenTrough) {
-                    // Rising edge between the trough and this peak.
-                    const int mid = (low + high + 1) / 2;
-                    int q = highAt;
-                    while (q > lowAt && profile[q - 1] >= mid) --q;
-                    record(q);
-                }
+                if (seenTrough) record(crossing(lowAt, highAt, low, high));
+                else startsDark = prefixLow < high - swing;
                 rising = false;
                 low = v;
                 lowAt = i;
             }
+            if (!seenTrough && v < prefixLow) prefixLow = v;
         } else {
             if (v < low) {
                 low = v;
                 lowAt = i;
             } else if (v > low + swing) {
-                const int mid = (low + high + 1) / 2;
-                int q = lowAt;
-                while (q > highAt && profile[q - 1] < mid) --q;
-                record(q);
+                record(crossing(highAt, lowAt, low, high));
                 seenTrough = true;
                 rising = true;
                 high = v;
@@ -71,7 +82,32 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges) {
             }
         }
     }
+    int widest = 0;
+    for (int i = 1; i < count; ++i) widest = std::max(widest, edges[i].width);
+    if (ends != nullptr) {
+        // Read backwards, the line's last rising transition is an edge like
+        // any other, and its first falling edge is one only when a dark
+        // stretch precedes it.
+        ends->firstIsMirrored = startsDark;
+        ends->lastRising = rising && seenTrough;
+        if (ends->lastRising) ends->last = {crossing(lowAt, highAt, low, high), 0};
+    }
     return widest >= kMinimumWidestElement ? count : 0;
+}
+
+int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {
+    int out = 0;
+    int previous = 0;
+    int widest = 0;
+    auto add = [&](const Edge& edge) {
+        const int position = length - edge.position;
+        if (out > 0) widest = std::max(widest, position - previous);
+        mirrored[out++] = {position, position - previous};
+        previous = position;
+    };
+    if (ends.lastRising) add(ends.last);
+    for (int i = count - 1; i >= (ends.firstIsMirrored ? 0 : 1); --i) add(edges[i]);
+    return widest >= kMinimumWidestElement ? out : 0;
 }
 
 int MatchPattern(const Edge* edges, int count, const PatternTemplate& pattern, int& from, int& width) {

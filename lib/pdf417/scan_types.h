@@ -4,6 +4,8 @@
 // position along it in Point::col.
 #pragma once
 
+#include <algorithm>
+
 #include "pdf417/geometry.h"
 #include "pdf417/raster.h"
 
@@ -34,6 +36,8 @@ public:
         return raster_.At(pass_.reversed ? raster_.rows() - 1 - position : position, line);
     }
     int PixelAt(Point p) const { return Pixel(Raster::Floor(p.row), Raster::Floor(p.col)); }
+    // Samples `from` .. `from + count - 1` of scan line `line`.
+    void ReadLine(int line, int from, int count, int* out) const;
     bool InImage(Point p) const {
         return p.row >= 0 && p.row < LineCount() && p.col >= 0 && p.col < LineLength();
     }
@@ -51,6 +55,14 @@ private:
     const Raster& raster_;
     PassOrientation pass_;
 };
+
+inline void PassView::ReadLine(int line, int from, int count, int* out) const {
+    const int length = LineLength();
+    const int first = pass_.reversed ? length - from - count : from;
+    if (pass_.transposed) raster_.ReadColumn(line, first, count, out);
+    else raster_.ReadRow(line, first, count, out);
+    if (pass_.reversed) std::reverse(out, out + count);
+}
 
 // A start or stop pattern matched on a scan line: the line, the position of
 // its first edge and its width W (17 modules), in samples.
