@@ -197,13 +197,18 @@ int BuildCandidates(DecoderState& state) {
     const CandidateBuilder builder(state);
     Candidate c;
     if (state.options.maxResults < 2) {
+        // The first start column only: as a mutual pair, or, when it has
+        // none or the pair's outline fails its check (a stop column made of
+        // a few chance matches in data), on its own.
         if (state.collectedStart.empty()) return kNotFound;
-        if (!builder.Build(Kind::kMutualPair, 0, c) &&
-            !(state.options.oneSidedSearch && builder.Build(Kind::kOneSided, 0, c))) {
-            return kNotFound;
+        int check = kNotFound;
+        for (const Kind kind : {Kind::kMutualPair, Kind::kOneSided}) {
+            if (kind == Kind::kOneSided && !state.options.oneSidedSearch) break;
+            if (!builder.Build(kind, 0, c)) continue;
+            check = CheckCandidateGeometry(c, state.timer);
+            ToImage(state.raster, c);
+            if (check > 0 || state.timer.stopped()) break;
         }
-        const int check = CheckCandidateGeometry(c, state.timer);
-        ToImage(state.raster, c);
         if (check < 0) {
             state.rejected = c;
             state.hasRejected = check == kGeometryError;

@@ -104,7 +104,7 @@ bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::Pass
     if (hits.start.size() >= 3 && hits.stop.size() >= 3) {
         ColumnsOf(state, hits.start, state.startColumns);
         ColumnsOf(state, hits.stop, state.stopColumns);
-    } else if (state.options.oneSidedSearch && hits.stop.empty() && hits.start.size() > 4) {
+    } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
         ColumnsOf(state, hits.start, state.startColumns);
     }
     for (Column& column : state.startColumns) {

@@ -76,32 +76,21 @@ bool WalkExtremes(const LineProfile& line, int start, int dir, int swing, bool m
     Extreme candidate{line.samples[start], start};
     for (int k = start + dir; k >= 0 && k < line.count; k += dir) {
         const int v = line.samples[k];
-        if (wantMin) {
-            if (v > reference) {
-                reference = v;
-                candidate = {v, k};
-            } else if (v < candidate.value) {
-                candidate = {v, k};
-            } else if (2 * (v - candidate.value) > swing && reference - candidate.value > swing) {
-                out[recorded++] = candidate;
-                if (recorded == count) return true;
-                wantMin = false;
-                reference = candidate.value;
-                candidate = {v, k};
-            }
-        } else {
-            if (v < reference) {
-                reference = v;
-                candidate = {v, k};
-            } else if (v > candidate.value) {
-                candidate = {v, k};
-            } else if (2 * (candidate.value - v) > swing && candidate.value - reference > swing) {
-                out[recorded++] = candidate;
-                if (recorded == count) return true;
-                wantMin = true;
-                reference = candidate.value;
-                candidate = {v, k};
-            }
+        // An extreme is confirmed by the swing back from it before a new
+        // reference resets the search.
+        const int back = wantMin ? v - candidate.value : candidate.value - v;
+        const int depth = wantMin ? reference - candidate.value : candidate.value - reference;
+        if (2 * back > swing && depth > swing) {
+            out[recorded++] = candidate;
+            if (recorded == count) return true;
+            wantMin = !wantMin;
+            reference = candidate.value;
+            candidate = {v, k};
+        } else if (wantMin ? v > reference : v < reference) {
+            reference = v;
+            candidate = {v, k};
+        } else if (wantMin ? v < candidate.value : v > candidate.value) {
+            candidate = {v, k};
         }
     }
     return false;
@@ -233,13 +222,18 @@ int ReadRowIndicators(DecoderState& state, const Candidate& candidate, SymbolDim
     if (startSide < 8) return kIndicatorsNotFound;
     const int positions = std::clamp(2 * static_cast<int>(startSide), 30, kMaxScanPositions);
     const int swing = state.entry.swing;
+    const float module = candidate.width / kModulesPerCodeword;
     Histograms votes;
     int rowNumbers[kMaxScanPositions];
     for (int s = 0; s < positions; ++s) {
         if (state.timer.Expired()) return kNotFound;
         rowNumbers[s] = 0;
         const float f = (static_cast<float>(s) + 0.5f) / static_cast<float>(positions);
-        const Point from = p[kP0] + (p[kP1] - p[kP0]) * f, to = p[kP3] + (p[kP2] - p[kP3]) * f;
+        // The walks begin a module outside the outline, in the quiet zone,
+        // so that a blurred outer edge still starts them on light ground.
+        const Point startSide = p[kP0] + (p[kP1] - p[kP0]) * f, stopSide = p[kP3] + (p[kP2] - p[kP3]) * f;
+        const Point outwards = Unit(stopSide - startSide) * module;
+        const Point from = startSide - outwards, to = stopSide + outwards;
         const LineProfile line = SampleLine(state.raster, from, to, state.profile.get(), state.lineBufferLength);
         // Left: past the start pattern's eight elements, then the indicator's own.
         const Boundary leftBegin = WalkBoundary(line, {0, -1}, 1, swing, false, 9, {1, 2, 3, 4, 5, 6});
@@ -249,7 +243,10 @@ int ReadRowIndicators(DecoderState& state, const Candidate& candidate, SymbolDim
             const uint16_t entry = IndicatorCodeword(state.raster, line, leftBegin.position, leftEnd.position);
             if (entry != pdf417family::kInvalidPattern) rowNumbers[s] = votes.Vote(entry, true);
         }
-        // Right: back over the stop pattern's nine elements, then the indicator's.
+        // Right: back over the stop pattern's nine elements, then the
+        // indicator's. A one-sided candidate's stop side is only assumed,
+        // and what lies there is data, not an indicator.
+        if (candidate.oneSided) continue;
         const Boundary last{static_cast<float>(line.count - 1), -1};
         const Boundary rightEnd = WalkBoundary(line, last, -1, swing, false, 10, {1, 2, 4, 5, 6});
         const Boundary rightBegin =

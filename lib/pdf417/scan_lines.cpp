@@ -50,36 +50,52 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
         while (q > fromAt && (profile[q - 1] < mid) == falling) --q;
         return q;
     };
-    bool rising = true;     // tracking a maximum
+    bool rising = true;  // tracking a maximum
     bool seenTrough = false;
     bool startsDark = false;
     int prefixLow = profile[0];
     int high = profile[0], highAt = 0, low = profile[0], lowAt = 0;
-    for (int i = 1; i < length; ++i) {
-        const int v = profile[i];
+    int i = 1;
+    while (i < length) {
         if (rising) {
-            if (v > high) {
-                high = v;
-                highAt = i;
-            } else if (v < high - swing) {
-                if (seenTrough) record(crossing(lowAt, highAt, low, high));
-                else startsDark = prefixLow < high - swing;
-                rising = false;
-                low = v;
-                lowAt = i;
+            // Up to the first sample more than `swing` below the maximum.
+            int floor = high - swing;
+            for (; i < length; ++i) {
+                const int v = profile[i];
+                if (v > high) {
+                    high = v;
+                    highAt = i;
+                    floor = high - swing;
+                } else if (v < floor) {
+                    break;
+                }
+                if (!seenTrough && v < prefixLow) prefixLow = v;
             }
-            if (!seenTrough && v < prefixLow) prefixLow = v;
+            if (i == length) break;
+            if (seenTrough) record(crossing(lowAt, highAt, low, high));
+            else startsDark = prefixLow < floor;
+            rising = false;
+            low = profile[i];
+            lowAt = i++;
         } else {
-            if (v < low) {
-                low = v;
-                lowAt = i;
-            } else if (v > low + swing) {
-                record(crossing(highAt, lowAt, low, high));
-                seenTrough = true;
-                rising = true;
-                high = v;
-                highAt = i;
+            // Up to the first sample more than `swing` above the minimum.
+            int ceiling = low + swing;
+            for (; i < length; ++i) {
+                const int v = profile[i];
+                if (v < low) {
+                    low = v;
+                    lowAt = i;
+                    ceiling = low + swing;
+                } else if (v > ceiling) {
+                    break;
+                }
             }
+            if (i == length) break;
+            record(crossing(highAt, lowAt, low, high));
+            seenTrough = true;
+            rising = true;
+            high = profile[i];
+            highAt = i++;
         }
     }
     int widest = 0;
