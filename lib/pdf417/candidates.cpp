@@ -84,7 +84,9 @@ public:
         c.pass = own.pass;
         const Column& column = own.column;
         if (kind == Kind::kOneSided) {
-            c.width = column.MeanWidth();
+            // Measured across the column: the far side is placed by it, and
+            // along a tilted scan line a pattern looks wider.
+            c.width = WidthAcross(column);
             const Point n = NormalOf(column);
             c.found[kP0] = column.first;
             c.found[kP1] = column.last;
@@ -119,6 +121,42 @@ public:
 private:
     DecoderState& state_;
 };
+
+// The candidates when one result is wanted: for the start columns with the
+// most hits (a column of a few chance matches may be the longest), the
+// first outline that passes its shape check of the column as a mutual pair,
+// with its partner, or on its own. Returns their number, or the failure of
+// the first column's last outline.
+int SingleResultCandidates(DecoderState& state, const CandidateBuilder& builder) {
+    constexpr int kTriedColumns = 3;
+    int order[kMaxColumns];
+    const int columns = state.collectedStart.size();
+    for (int i = 0; i < columns; ++i) order[i] = i;
+    std::stable_sort(order, order + columns, [&](int a, int b) {
+        return state.collectedStart[a].column.hitCount > state.collectedStart[b].column.hitCount;
+    });
+    int failure = kNotFound;
+    Candidate c;
+    for (int i = 0; i < columns && i < kTriedColumns; ++i) {
+        for (const Kind kind : {Kind::kMutualPair, Kind::kStartWithPartner, Kind::kOneSided}) {
+            if (kind == Kind::kOneSided && !state.options.oneSidedSearch) break;
+            if (!builder.Build(kind, order[i], c)) continue;
+            const int check = CheckCandidateGeometry(c, state.timer);
+            if (state.timer.stopped()) return kNotFound;
+            ToImage(state.raster, c);
+            if (check > 0) {
+                state.candidates.Push(c);
+                break;
+            }
+            if (i == 0) {
+                failure = check;
+                state.rejected = c;
+                state.hasRejected = check == kGeometryError;
+            }
+        }
+    }
+    return state.candidates.empty() ? failure : state.candidates.size();
+}
 
 int RoundedDegrees(Point from, Point to) {
     return static_cast<int>(std::lround(std::atan2(to.row - from.row, to.col - from.col) * 180.0 / 3.14159265358979)); 
@@ -196,27 +234,7 @@ int BuildCandidates(DecoderState& state) {
     PairColumns(state);
     const CandidateBuilder builder(state);
     Candidate c;
-    if (state.options.maxResults < 2) {
-        // The first start column only: as a mutual pair, or, when it has
-        // none or the pair's outline fails its check (a stop column made of
-        // a few chance matches in data), on its own.
-        if (state.collectedStart.empty()) return kNotFound;
-        int check = kNotFound;
-        for (const Kind kind : {Kind::kMutualPair, Kind::kOneSided}) {
-            if (kind == Kind::kOneSided && !state.options.oneSidedSearch) break;
-            if (!builder.Build(kind, 0, c)) continue;
-            check = CheckCandidateGeometry(c, state.timer);
-            ToImage(state.raster, c);
-            if (check > 0 || state.timer.stopped()) break;
-        }
-        if (check < 0) {
-            state.rejected = c;
-            state.hasRejected = check == kGeometryError;
-            return check;
-        }
-        state.candidates.Push(c);
-        return 1;
-    }
+    if (state.options.maxResults < 2) return SingleResultCandidates(state, builder);
     const Kind order[] = {Kind::kMutualPair, Kind::kStartWithPartner, Kind::kStopWithPartner, Kind::kOneSided};
     for (const Kind kind : order) {
         if (kind == Kind::kOneSided && !state.options.oneSidedSearch) continue;

@@ -31,6 +31,14 @@ int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, 
             profile[i] = value;
         }
     }
+    // Beyond its ends the line continues with its end samples: the image
+    // border is no edge (against a white margin a grey background would
+    // pass for a bar).
+    const int last = length - kProfileMargin - 1;
+    for (int i = 0; i < kProfileMargin; ++i) {
+        profile[i] = profile[kProfileMargin];
+        profile[last + 1 + i] = profile[last];
+    }
     return length;
 }
 
@@ -132,8 +140,11 @@ int MatchPattern(const Edge* edges, int count, const PatternTemplate& pattern, i
         const int e0 = edges[i].position;
         // A module must be about one sample wide at least.
         if (2 * (edges[i + 2].position - e0) + 1 <= 2 * pattern.pairs[0]) continue;
-        // The quiet zone before the pattern: 0.9 of t7 modules.
-        if (i >= 1 && 170 * (e0 - edges[i - 1].position) < 9 * pattern.quietFactor * w) continue;
+        // The quiet zone before the pattern: 0.9 of t7 modules. Before the
+        // first edge it is the light stretch from the start of the line (so
+        // that the image's own border does not pass for a bar).
+        const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
+        if (170 * quiet < 9 * pattern.quietFactor * w) continue;
         const long long limit = 3LL * w * w;
         long long sum = 0;
         bool matched = true;

@@ -6,9 +6,8 @@
 
 namespace symdec::pdf417 {
 
-// A profile also covers this many samples before and after the line (the
-// padded copy's white border), so that a symbol touching the image edge
-// still has its first edge.
+// A profile also covers this many samples before and after the line, which
+// repeat the line's end samples.
 inline constexpr int kProfileMargin = 5;
 
 // The grey profile of scan line `line` into `profile` (LineLength() + 2
