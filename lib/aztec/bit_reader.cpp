@@ -9,6 +9,7 @@ void AztecBitReader::Reset(const uint16_t* words, int wordBits, int dataBits) {
     consumed_ = 0;
     wordIndex_ = 0;
     bitIndex_ = 0;
+    lastReadShort_ = false;
 }
 
 int AztecBitReader::ReadBit() {
@@ -23,7 +24,10 @@ int AztecBitReader::ReadBit() {
             bitIndex_ = 0;
         }
     }
-    if (consumed_ >= dataBits_) return 1;
+    if (consumed_ >= dataBits_) {
+        lastReadShort_ = true;
+        return 1;
+    }
     const int bit = (words_[wordIndex_] >> (wordBits_ - 1 - bitIndex_)) & 1;
     ++consumed_;
     if (++bitIndex_ == wordBits_) {
@@ -35,6 +39,7 @@ int AztecBitReader::ReadBit() {
 
 unsigned AztecBitReader::ReadBits(int n) {
     unsigned value = 0;
+    lastReadShort_ = false;
     for (int i = 0; i < n; ++i) value = (value << 1) | static_cast<unsigned>(ReadBit());
     return value;
 }

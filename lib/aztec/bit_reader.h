@@ -17,6 +17,8 @@ public:
     unsigned ReadBits(int n);
 
     bool AtEnd() const { return consumed_ >= dataBits_; }
+    // The last ReadBits ran past the data bits (some of its bits are fill).
+    bool LastReadShort() const { return lastReadShort_; }
     int Consumed() const { return consumed_; }
 
 private:
@@ -28,6 +30,7 @@ private:
     int consumed_ = 0;
     int wordIndex_ = 0;
     int bitIndex_ = 0;  // 0 = most significant bit of the word
+    bool lastReadShort_ = false;
 };
 
 }  // namespace symdec::aztec

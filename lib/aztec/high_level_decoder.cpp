@@ -121,12 +121,14 @@ private:
     }
 
     // Binary Shift: a 5-bit length, or 0 and an 11-bit length beyond 31, then
-    // that many bytes (fewer when the data bits run out).
+    // that many bytes; it stops at the first byte the data bits do not
+    // complete (the 1-bit padding after a final code reads as a Binary Shift).
     bool BinaryShift() {
         unsigned length = reader_.ReadBits(5);
         if (length == 0) length = reader_.ReadBits(11) + 31;
-        for (unsigned i = 0; i < length && !reader_.AtEnd(); ++i) {
+        for (unsigned i = 0; i < length; ++i) {
             const char byte = static_cast<char>(reader_.ReadBits(8));
+            if (reader_.LastReadShort()) break;
             if (!text_.Append(&byte, 1)) return false;
         }
         return true;

@@ -104,6 +104,13 @@ TEST(AztecHighLevel, EdgeCases) {
     }
 }
 
+TEST(AztecHighLevel, PaddingAfterTheLastCodeGivesNoByte) {
+    // "AAA}" ends one bit into its last 12-bit word; the eleven 1-bits of
+    // padding read as Binary Shift, length 31 and one bit of a byte.
+    const Stream s = Stream().Put(2, 5).Put(2, 5).Put(2, 5).Put(0, 5).Put(30, 5);
+    EXPECT_EQ(Decode(s, 12), "AAA}");
+}
+
 TEST(AztecHighLevel, CodeCutShortIsCompletedWithOnes) {
     // Upper "Z" (27 = 11011) cut to its first four bits: 1101 + 1 = 27.
     const std::vector<uint16_t> words = {0b110110};
