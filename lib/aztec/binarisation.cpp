@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace symdec::aztec {
 namespace {
@@ -12,12 +13,44 @@ constexpr int kUndecidedBand = 5;
 // blurred module survives.
 constexpr int kMinDarkNeighbours = 3;
 
-int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int c1) {
+// Sensor noise, as the grey-level spread that a tile of uniform surface
+// shows between its 1/64 percentiles: 4.3 standard deviations of Gaussian
+// noise, estimated from the median difference of horizontal neighbours on
+// every eighth row (0.95 standard deviations; edges between modules are too
+// few to move the median).
+int NoiseSpread(const unsigned char* const* rows, int height, int width) {
     std::array<int, 256> histogram{};
+    int n = 0;
+    for (int r = 0; r < height; r += 8) {
+        const unsigned char* row = rows[r];
+        for (int c = 1; c < width; ++c) ++histogram[static_cast<size_t>(std::abs(row[c] - row[c - 1]))];
+        n += width - 1;
+    }
+    int median = 0;
+    for (int count = 0; median < 255; ++median) {
+        count += histogram[static_cast<size_t>(median)];
+        if (2 * count >= n) break;
+    }
+    return median * 45 / 10;
+}
+
+int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int c1, int flatSpread) {
+    // Four partial histograms, so that runs of equal grey values do not wait
+    // on one counter.
+    std::array<std::array<uint16_t, 256>, 4> partial{};
     for (int r = r0; r < r1; ++r) {
         const unsigned char* row = rows[r];
-        for (int c = c0; c < c1; ++c) ++histogram[row[c]];
+        int c = c0;
+        for (; c + 4 <= c1; c += 4) {
+            ++partial[0][row[c]];
+            ++partial[1][row[c + 1]];
+            ++partial[2][row[c + 2]];
+            ++partial[3][row[c + 3]];
+        }
+        for (; c < c1; ++c) ++partial[0][row[c]];
     }
+    std::array<int, 256> histogram;
+    for (size_t v = 0; v < 256; ++v) histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
     const int n = (r1 - r0) * (c1 - c0);
     int lo = 0, count = 0;
     for (; lo < 255; ++lo) {
@@ -31,64 +64,72 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
         if (count * 64 > n) break;
     }
     const int mid = (lo + hi) / 2 + 1;
-    if (hi - lo >= 10) return mid;
+    if (hi - lo >= flatSpread) return mid;
     return mid > 128 ? lo - 6 : hi + 6;  // flat: all light or all dark
 }
 
-// darkMask = 1 for pixels decidedly darker than their tile's threshold.
-void ClassifyTiles(GreyImage& image, Plane& darkMask) {
-    const unsigned char* const* rows = image.rows;
-    image.thresholds.columns = (darkMask.width + kTileSize - 1) / kTileSize;
+// A tile whose spread stays within 10 grey levels, or within what noise
+// alone gives (with a margin of a half), holds no edge: it is wholly light or
+// dark.
+void ComputeThresholds(GreyImage& image, int height, int width) {
+    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width) * 3 / 2);
+    image.thresholds.columns = (width + kTileSize - 1) / kTileSize;
     int16_t* threshold = image.thresholds.data;
-    for (int r0 = 0; r0 < darkMask.height; r0 += kTileSize) {
-        const int r1 = std::min(r0 + kTileSize, darkMask.height);
-        for (int c0 = 0; c0 < darkMask.width; c0 += kTileSize) {
-            const int c1 = std::min(c0 + kTileSize, darkMask.width);
-            *threshold = static_cast<int16_t>(TileThreshold(rows, r0, r1, c0, c1));
-            const int darkBelow = *threshold++ - kUndecidedBand;
-            for (int r = r0; r < r1; ++r) {
-                const unsigned char* in = rows[r];
-                uint8_t* out = darkMask.Row(r);
-                for (int c = c0; c < c1; ++c) out[c] = in[c] < darkBelow;
-            }
+    for (int r0 = 0; r0 < height; r0 += kTileSize) {
+        for (int c0 = 0; c0 < width; c0 += kTileSize) {
+            *threshold++ = static_cast<int16_t>(
+                TileThreshold(image.rows, r0, std::min(r0 + kTileSize, height), c0, std::min(c0 + kTileSize, width), flatSpread));
         }
     }
+}
+
+// mask[c] = 1 where row r is decidedly darker than its tile's threshold.
+void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
+    const unsigned char* grey = image.rows[r];
+    const int16_t* threshold = image.thresholds.data + static_cast<size_t>(r / kTileSize) * static_cast<size_t>(image.thresholds.columns);
+    for (int c0 = 0; c0 < width; c0 += kTileSize) {
+        const int darkBelow = *threshold++ - kUndecidedBand;
+        const int c1 = std::min(c0 + kTileSize, width);
+        for (int c = c0; c < c1; ++c) mask[c] = grey[c] < darkBelow;
+    }
+}
+
+void CopyBorderRow(const uint8_t* mask, int width, uint8_t* out) {
+    for (int c = 0; c < width; ++c) out[c] = mask[c] ? 0 : 255;
 }
 
 // A dark interior pixel stays dark when at least kMinDarkNeighbours of its 8
 // neighbours are dark; everything else is light.
-void RemoveIsolatedDark(const Plane& darkMask, Plane& binary) {
-    const int h = binary.height, w = binary.width;
-    for (int r = 0; r < h; ++r) {
-        const uint8_t* mid = darkMask.Row(r);
-        uint8_t* out = binary.Row(r);
-        if (r == 0 || r == h - 1 || w < 3) {
-            for (int c = 0; c < w; ++c) out[c] = mid[c] ? 0 : 255;
-            continue;
-        }
-        const uint8_t* up = darkMask.Row(r - 1);
-        const uint8_t* down = darkMask.Row(r + 1);
-        out[0] = mid[0] ? 0 : 255;
-        out[w - 1] = mid[w - 1] ? 0 : 255;
-        int left = up[0] + mid[0] + down[0];
-        int centre = up[1] + mid[1] + down[1];
-        for (int c = 1; c < w - 1; ++c) {
-            const int right = up[c + 1] + mid[c + 1] + down[c + 1];
-            out[c] = (mid[c] && left + centre + right > kMinDarkNeighbours) ? 0 : 255;
-            left = centre;
-            centre = right;
-        }
+void CleanRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int width, uint8_t* columnSums, uint8_t* out) {
+    if (width < 3) {
+        CopyBorderRow(mid, width, out);
+        return;
     }
+    for (int c = 0; c < width; ++c) columnSums[c] = static_cast<uint8_t>(up[c] + mid[c] + down[c]);
+    for (int c = 1; c < width - 1; ++c) {
+        const int box = columnSums[c - 1] + columnSums[c] + columnSums[c + 1];  // includes the pixel
+        out[c] = (mid[c] && box > kMinDarkNeighbours) ? 0 : 255;
+    }
+    out[0] = mid[0] ? 0 : 255;
+    out[width - 1] = mid[width - 1] ? 0 : 255;
 }
 
 }  // namespace
 
-int BinariseImage(GreyImage& image, Plane& darkMask, Plane& binary) {
-    if (binary.height < 1 || binary.width < 1) return -1;
-    darkMask.height = binary.height;
-    darkMask.width = binary.width;
-    ClassifyTiles(image, darkMask);
-    RemoveIsolatedDark(darkMask, binary);
+int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
+    const int h = binary.height, w = binary.width;
+    if (h < 1 || w < 1) return -1;
+    ComputeThresholds(image, h, w);
+    // Three classified rows in turn, and the column sums of the clean-up.
+    uint8_t* masks[3] = {rowBuffer, rowBuffer + w, rowBuffer + 2 * static_cast<size_t>(w)};
+    uint8_t* columnSums = rowBuffer + 3 * static_cast<size_t>(w);
+    ClassifyRow(image, 0, w, masks[0]);
+    CopyBorderRow(masks[0], w, binary.Row(0));
+    for (int r = 1; r < h; ++r) {
+        ClassifyRow(image, r, w, masks[r % 3]);
+        if (r >= 2) CleanRow(masks[(r - 2) % 3], masks[(r - 1) % 3], masks[r % 3], w, columnSums, binary.Row(r - 1));
+    }
+    if (h > 1) CopyBorderRow(masks[(h - 1) % 3], w, binary.Row(h - 1));
     return 0;
 }
 

@@ -29,13 +29,13 @@ struct GreyImage {
 };
 
 // Thresholds the top-left binary.height x binary.width part of image.rows
-// into `binary` (0 dark, 255 light) and fills image.thresholds; `darkMask`
-// is scratch of the same size. Each tile's threshold lies midway between its
-// darkest and lightest percentiles (1/64 of the tile's pixels each); a flat
-// tile becomes wholly light or dark. Pixels within 5 grey levels of the
-// threshold end light, and so do dark pixels that fewer than 3 of their 8
-// neighbours share (noise; the one-pixel border is left as it is). Returns
-// 0, or -1 for an empty image.
-int BinariseImage(GreyImage& image, Plane& darkMask, Plane& binary);
+// into `binary` (0 dark, 255 light) and fills image.thresholds. Each tile's
+// threshold lies midway between its darkest and lightest percentiles (1/64
+// of the tile's pixels each); a flat tile becomes wholly light or dark.
+// Pixels within 5 grey levels of the threshold end light, and so do dark
+// pixels that fewer than 3 of their 8 neighbours share (noise; the one-pixel
+// border is left as it is). `rowBuffer` holds 4 x binary.width bytes.
+// Returns 0, or -1 for an empty image.
+int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary);
 
 }  // namespace symdec::aztec

@@ -6,81 +6,117 @@
 namespace symdec::aztec {
 namespace {
 
-// The largest value not above `limit` with the parity of `value`.
-inline int LowerKeepingParity(int value, int limit) {
-    if (value <= limit) return value;
-    return ((value ^ limit) & 1) ? limit - 1 : limit;
+constexpr int kDeepest = 253;   // saturation (odd: light); dark saturates at 252
+constexpr uint8_t kFlooded = 255;
+
+// Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
+// number of runs.
+int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
+    int n = 0;
+    starts[n++] = 0;
+    int c = 1;
+    while (c < w) {
+        if (c + 8 <= w) {
+            uint64_t here, before;
+            std::memcpy(&here, colour + c, 8);
+            std::memcpy(&before, colour + c - 1, 8);
+            if (here == before) {
+                c += 8;
+                continue;
+            }
+        }
+        if (colour[c] != colour[c - 1]) starts[n++] = c;
+        ++c;
+    }
+    starts[n] = w;
+    return n;
 }
 
-inline int Saturate(int value) { return value <= 255 ? value : 254 + (value & 1); }
+// The depth reached from a neighbouring row's pixel: one more when the
+// colour changes (the binary plane's low bit is 0 dark, 1 light).
+inline uint8_t Step(uint8_t neighbour, uint8_t colour) {
+    const uint8_t v = static_cast<uint8_t>(neighbour + ((neighbour ^ colour) & 1));
+    return static_cast<uint8_t>(v > kDeepest ? v - 2 : v);
+}
+
+enum class Sweep { kFirstRow, kDown, kLastRow, kUp };
+
+// One row of a sweep. Every pixel first takes the depth from the pixel
+// above (downward) or below (upward); in the upward sweep it keeps its
+// downward depth when that is smaller. Then the passes along the row: every
+// pixel of a run reaches every other without a colour change, so a run takes
+// its smallest depth; each run is at most its neighbour's + 1 (neighbouring
+// runs differ in colour) and the two end runs at most 1 (keeping parity).
+// Returns the row's largest depth.
+int SweepRow(Sweep sweep, const uint8_t* colour, const uint8_t* neighbour, int w, DepthScratch& scratch, uint8_t* d) {
+    int32_t* starts = scratch.runStarts;
+    uint8_t* runDepth = scratch.runDepths;
+    const int n = FindRuns(colour, w, starts);
+    for (int k = 0; k < n; ++k) {
+        const int c0 = starts[k], c1 = starts[k + 1];
+        const uint8_t bit = colour[c0] & 1;
+        uint8_t smallest = kFlooded;
+        switch (sweep) {
+        case Sweep::kFirstRow:
+        case Sweep::kLastRow: smallest = bit; break;
+        case Sweep::kDown:
+            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, Step(neighbour[c], bit));
+            break;
+        case Sweep::kUp:
+            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, std::min(d[c], Step(neighbour[c], bit)));
+            break;
+        }
+        runDepth[k] = smallest;
+    }
+    runDepth[0] = std::min<uint8_t>(runDepth[0], colour[0] & 1);
+    for (int k = 1; k < n; ++k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k - 1] + 1);
+    runDepth[n - 1] = std::min<uint8_t>(runDepth[n - 1], colour[w - 1] & 1);
+    for (int k = n - 2; k >= 0; --k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k + 1] + 1);
+    int deepest = 0;
+    for (int k = 0; k < n; ++k) {
+        std::memset(d + starts[k], runDepth[k], static_cast<size_t>(starts[k + 1] - starts[k]));
+        deepest = std::max<int>(deepest, runDepth[k]);
+    }
+    return deepest;
+}
 
 }  // namespace
 
-namespace {
-
-// Lowers every depth of a row to at most 1 at both ends and to at most its
-// neighbour's + 1, keeping parity.
-void ReduceAlongRow(uint8_t* d, int w) {
-    d[0] = static_cast<uint8_t>(LowerKeepingParity(d[0], 1));
-    for (int c = 1; c < w; ++c) d[c] = static_cast<uint8_t>(LowerKeepingParity(d[c], d[c - 1] + 1));
-    d[w - 1] = static_cast<uint8_t>(LowerKeepingParity(d[w - 1], 1));
-    for (int c = w - 2; c >= 0; --c) d[c] = static_cast<uint8_t>(LowerKeepingParity(d[c], d[c + 1] + 1));
-}
-
-}  // namespace
-
-int ComputeNestingDepth(const Plane& binary, Plane& depth) {
+int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth) {
     const int h = binary.height, w = binary.width;
     depth.height = h;
     depth.width = w;
     // Downward sweep: paths from the top, left and right edges.
     for (int r = 0; r < h; ++r) {
-        const uint8_t* colour = binary.Row(r);
-        uint8_t* d = depth.Row(r);
-        if (r == 0) {
-            for (int c = 0; c < w; ++c) d[c] = IsDark(colour[c]) ? 0 : 1;
-        } else {
-            const uint8_t* above = depth.Row(r - 1);
-            for (int c = 0; c < w; ++c) {
-                const int light = IsDark(colour[c]) ? 0 : 1;
-                d[c] = static_cast<uint8_t>(Saturate(above[c] + ((above[c] & 1) != light)));
-            }
-        }
-        ReduceAlongRow(d, w);
+        SweepRow(r == 0 ? Sweep::kFirstRow : Sweep::kDown, binary.Row(r), r == 0 ? nullptr : depth.Row(r - 1), w, scratch,
+                 depth.Row(r));
     }
     // Upward sweep: paths from the bottom edge too, so that the depth does
     // not grow towards the bottom of a large symbol.
     int deepest = 0;
     for (int r = h - 1; r >= 0; --r) {
-        uint8_t* d = depth.Row(r);
-        if (r == h - 1) {
-            for (int c = 0; c < w; ++c) d[c] = static_cast<uint8_t>(LowerKeepingParity(d[c], 1));
-        } else {
-            const uint8_t* below = depth.Row(r + 1);
-            for (int c = 0; c < w; ++c) {
-                const int fromBelow = below[c] + ((below[c] & 1) != (d[c] & 1));
-                if (fromBelow < d[c]) d[c] = static_cast<uint8_t>(fromBelow);
-            }
-        }
-        ReduceAlongRow(d, w);
-        deepest = std::max(deepest, static_cast<int>(*std::max_element(d, d + w)));
+        const int rowDeepest = SweepRow(r == h - 1 ? Sweep::kLastRow : Sweep::kUp, binary.Row(r),
+                                        r == h - 1 ? nullptr : depth.Row(r + 1), w, scratch, depth.Row(r));
+        scratch.rowDeepest[r] = static_cast<uint8_t>(rowDeepest);
+        deepest = std::max(deepest, rowDeepest);
     }
     return deepest;
 }
 
 namespace {
 
-// Floods the region of the seed's colour and returns its centre.
-PointF FloodRegion(const Plane& binary, Plane& marks, int seedRow, int seedColumn, PendingPixels& pending) {
+// Floods the region of the seed's colour, marking it in the depth plane, and
+// returns its centre.
+PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
     const int h = binary.height, w = binary.width;
     const bool dark = IsDark(binary.At(seedRow, seedColumn));
     double rowSum = 0, columnSum = 0;
     long count = 0;
     int top = 0;
     auto push = [&](int r, int c) {
-        uint8_t& mark = marks.Row(r)[c];
-        if (mark || IsDark(binary.At(r, c)) != dark || top == kMaxPendingPixels) return;
-        mark = 1;
+        uint8_t& mark = depth.Row(r)[c];
+        if (mark == kFlooded || IsDark(binary.At(r, c)) != dark || top == kMaxPendingPixels) return;
+        mark = kFlooded;
         rowSum += r;
         columnSum += c;
         ++count;
@@ -103,23 +139,20 @@ PointF FloodRegion(const Plane& binary, Plane& marks, int seedRow, int seedColum
 
 }  // namespace
 
-void CollectCandidates(const Plane& binary, const Plane& depth, int maxDepth, Plane& marks, PendingPixels& pending,
-                       CandidateList& candidates) {
+void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
+                       PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
-    marks.height = h;
-    marks.width = w;
-    std::memset(marks.data, 0, static_cast<size_t>(h) * static_cast<size_t>(w));
     candidates.count = 0;
     // The deepest regions come first: in a large symbol many data regions lie
     // one level less deep than the bullseye centre.
     for (int seedDepth = maxDepth; seedDepth >= (maxDepth > 6 ? maxDepth - 1 : maxDepth); --seedDepth) {
         for (int r = h - 1; r >= 0; --r) {
+            if (scratch.rowDeepest[r] < seedDepth) continue;
             const uint8_t* d = depth.Row(r);
-            const uint8_t* mark = marks.Row(r);
             for (int c = w - 1; c >= 0; --c) {
-                if (d[c] != seedDepth || mark[c]) continue;
+                if (d[c] != seedDepth) continue;
                 if (candidates.count == kMaxCandidates) return;
-                candidates.centres[static_cast<size_t>(candidates.count++)] = FloodRegion(binary, marks, r, c, pending);
+                candidates.centres[static_cast<size_t>(candidates.count++)] = FloodRegion(binary, depth, r, c, pending);
             }
         }
     }

@@ -23,17 +23,25 @@ struct CandidateList {
     int count = 0;
 };
 
+// Work arrays of the depth computation, sized for the largest image.
+struct DepthScratch {
+    int32_t* runStarts = nullptr;   // width + 1
+    uint8_t* runDepths = nullptr;   // width
+    uint8_t* rowDeepest = nullptr;  // height
+};
+
 // Nesting depth of every pixel: the fewest colour changes on a path from the
-// image edge, found by a downward and an upward sweep (each moving along the
-// rows both ways). Its parity is the pixel's colour (even dark, odd light);
-// values saturate at 254 / 255. Returns the largest depth.
-int ComputeNestingDepth(const Plane& binary, Plane& depth);
+// image edge, found by a downward and an upward sweep, each followed by
+// passes along the row both ways. Its parity is the pixel's colour (even
+// dark, odd light); values saturate at 252 / 253. Returns the largest depth.
+int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth);
 
 // Seeds a region at every pixel of depth D, then (when D > 6) of depth D - 1,
 // not yet in a region, scanning from the bottom row up and each row right to
 // left, and floods it (4-connected, same colour, at most kMaxPendingPixels
-// pending). The first kMaxCandidates region centres are the candidates.
-void CollectCandidates(const Plane& binary, const Plane& depth, int maxDepth, Plane& marks,
+// pending). The first kMaxCandidates region centres are the candidates. The
+// depth plane keeps the flooded pixels marked.
+void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates);
 
 }  // namespace symdec::aztec

@@ -84,9 +84,9 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     w.sampling.Clear();
 
     w.grey.rows = rows;
-    if (BinariseImage(w.grey, w.scratch, w.binary) < 0) return kNotFound;
-    const int deepest = ComputeNestingDepth(w.binary, w.depth);
-    CollectCandidates(w.binary, w.depth, deepest, w.scratch, w.pending, w.candidates);
+    if (BinariseImage(w.grey, w.rowBuffer, w.binary) < 0) return kNotFound;
+    const int deepest = ComputeNestingDepth(w.binary, w.depthScratch, w.depth);
+    CollectCandidates(w.binary, w.depthScratch, deepest, w.depth, w.pending, w.candidates);
 
     Located located;
     int found = 0;

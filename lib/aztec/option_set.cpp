@@ -6,14 +6,21 @@
 namespace symdec::aztec {
 namespace {
 
-bool AllocatePlane(Reallocate reallocate, size_t bytes, Plane& plane) {
-    plane.data = static_cast<uint8_t*>(reallocate(nullptr, bytes));
-    return plane.data != nullptr;
+template <class T>
+bool Allocate(Reallocate reallocate, size_t count, T*& block) {
+    if (count > static_cast<size_t>(-1) / sizeof(T)) return false;
+    block = static_cast<T*>(reallocate(nullptr, count * sizeof(T)));
+    return block != nullptr;
 }
 
 void FreeOptionSet(AzOptionSet* set) {
     Workspace& w = set->work;
-    for (Plane* plane : {&w.binary, &w.depth, &w.scratch}) std::free(plane->data);
+    std::free(w.binary.data);
+    std::free(w.depth.data);
+    std::free(w.rowBuffer);
+    std::free(w.depthScratch.runStarts);
+    std::free(w.depthScratch.runDepths);
+    std::free(w.depthScratch.rowDeepest);
     std::free(w.grey.thresholds.data);
     set->magic = 0;
     set->~AzOptionSet();
@@ -68,10 +75,11 @@ AzOptionSet* CreateOptionSet(const AzDecoder* decoder, const AzOptions* options,
     set->maxWidth = decoder->maxWidth;
     if (options != nullptr) set->options = *options;
     Workspace& w = set->work;
-    if (!AllocatePlane(reallocate, planeBytes, w.binary) || !AllocatePlane(reallocate, planeBytes, w.depth) ||
-        !AllocatePlane(reallocate, planeBytes, w.scratch) ||
-        !(w.grey.thresholds.data = static_cast<int16_t*>(reallocate(
-              nullptr, TileThresholds::Count(decoder->maxHeight, decoder->maxWidth) * sizeof(int16_t))))) {
+    DepthScratch& d = w.depthScratch;
+    if (!Allocate(reallocate, planeBytes, w.binary.data) || !Allocate(reallocate, planeBytes, w.depth.data) ||
+        !Allocate(reallocate, 4 * width, w.rowBuffer) || !Allocate(reallocate, width + 1, d.runStarts) ||
+        !Allocate(reallocate, width, d.runDepths) || !Allocate(reallocate, height, d.rowDeepest) ||
+        !Allocate(reallocate, TileThresholds::Count(decoder->maxHeight, decoder->maxWidth), w.grey.thresholds.data)) {
         FreeOptionSet(set);
         return nullptr;
     }

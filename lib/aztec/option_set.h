@@ -31,12 +31,13 @@ namespace symdec::aztec {
 struct Workspace {
     // The caller's rows (during a decode) and the per-tile thresholds.
     GreyImage grey;
-    // Planes of maxHeight x maxWidth bytes. The scratch plane holds the dark
-    // mask during binarisation and the region marks during the candidate
-    // search.
+    // Planes of maxHeight x maxWidth bytes: the thresholded image and the
+    // nesting depths (which also carry the region marks of the candidate
+    // search).
     Plane binary;
     Plane depth;
-    Plane scratch;
+    uint8_t* rowBuffer = nullptr;  // 4 x maxWidth bytes for the binarisation
+    DepthScratch depthScratch;
     PendingPixels pending;
     CandidateList candidates;
     RayTable rays;
