@@ -133,9 +133,16 @@ TEST(Ean, AddOnRules) {
     WidthHarness h;
     // 73..90 elements hold a two-digit add-on, 91 or more a five-digit one.
     const auto two = Widths(BARCODE_EANX, "590123412345+12");
-    h.Load(lineartest::Padded(two, 0, 10, kModule), true, -1);
+    auto followed = lineartest::Padded(two, 0, 10, kModule);
+    followed[two.size()] = 8 * kModule;  // the add-on's quiet zone
+    h.Load(followed, true, -1);
     ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOn);
     EXPECT_EQ(h.Text(), "590123412345712");
+    // A five-digit add-on cut short after its second digit is not read as a
+    // two-digit one (the next element is an add-on separator, not a quiet zone).
+    const auto five = Widths(BARCODE_EANX, "590123412345+11111");  // "11" passes the two-digit parity
+    h.Load({five.begin(), five.begin() + 80}, true, -1);
+    EXPECT_EQ(h.Run(decodeEan13AddOn), -1);
     // A positive start offset is not accepted.
     h.Load(two, true, 1);
     EXPECT_EQ(h.Run(decodeEan13AddOn), -1);
