@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <limits>
+
 #include "linear/symbologies/width_harness.h"
 
 namespace {
@@ -114,6 +116,9 @@ TEST(Ean, SegmentLengthRules) {
     EXPECT_EQ(h.Segment().symbolFirstElement, 2);
     h.Load(lineartest::Padded(ean13, 2, 2, kModule), true, 1);
     EXPECT_EQ(h.Run(decodeEan13), -1);
+    // Any start offset allowed, up to the largest the option field holds.
+    h.Load(lineartest::Padded(ean13, 2, 2, kModule), true, std::numeric_limits<int>::max());
+    EXPECT_EQ(h.Run(decodeEan13), kEan13);
 
     const auto upce = Widths(BARCODE_UPCE, "123456");
     h.Load(lineartest::Padded(upce, 0, 1, kModule), true, 0);  // 34 elements
