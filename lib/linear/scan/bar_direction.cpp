@@ -73,8 +73,9 @@ int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int wind
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
         // Two interleaved counter banks keep runs of equal pixels from
-        // waiting on each other's increments.
-        int banks[2][256] = {};
+        // waiting on each other's increments. They are all zero between
+        // windows: only the range used is cleared afterwards.
+        int (&banks)[2][256] = s.histogramBanks;
         int darkest = 255, lightest = 0;
         int i = start;
         for (; i + 1 <= end; i += 2) {
@@ -90,7 +91,10 @@ int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int wind
             darkest = std::min(darkest, a);
             lightest = std::max(lightest, a);
         }
-        for (int g = darkest; g <= lightest; ++g) s.histogram[g] = banks[0][g] + banks[1][g];
+        for (int g = darkest; g <= lightest; ++g) {
+            s.histogram[g] = banks[0][g] + banks[1][g];
+            banks[0][g] = banks[1][g] = 0;
+        }
         const int k = w.count++;
         // A window without contrast has no activity, whatever its swings;
         // only the others are tracked.

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kBorder = 3;
 constexpr int kWindow = 5;   // steps summed
-constexpr int kHistory = 16; // steps remembered for placing the corner
+constexpr int kHistory = 64; // steps remembered for placing the corner
 
 struct Vec {
     double x = 0;
@@ -56,18 +56,22 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
     int px = q.x * kUnit + kUnit / 2, py = q.y * kUnit + kUnit / 2;  // pixel centre
     const int right = (s_.width - kBorder) * kUnit, bottom = (s_.height - kBorder) * kUnit;
     int partA[kWindow] = {}, partB[kWindow] = {};
-    Point trail[kHistory];        // the last steps' points
-    int contrast[kHistory] = {};  // and their own contrast across the edge
+    Point trail[kHistory];       // the last steps' points
+    int inward[kHistory] = {};   // and the sums of their inward pair (c, c + w)
     int previous[5] = {};
     int summed = 0, sumA = 0, sumB = 0;
-    int peak = 0;  // largest mean contrast per step across the edge
-    // The walk notices the end of the edge only when the summed steps have
-    // lost their contrast, a few steps late: the corner is the last step
-    // that still saw at least half the edge's contrast.
+    // Levels of the edge's two sides seen so far: the outside (quiet zone)
+    // at its lightest and the inside (the outer bar) at its darkest, or the
+    // other way round for a light first element.
+    int outsideLevel = firstDark_ ? 0 : 1 << 20, insideLevel = firstDark_ ? 1 << 20 : 0;
+    // The walk notices the end of the edge a few steps late, when the summed
+    // steps have lost their contrast: the corner is the last step whose
+    // inward pair still looked like the symbol's side of the edge.
     auto lastOnEdge = [&](Point current) {
+        const int mid = (outsideLevel + insideLevel) / 2;
         for (int j = 1; j <= std::min(summed, kHistory); ++j) {
             const int slot = (summed - j) % kHistory;
-            if (2 * contrast[slot] >= peak) return trail[slot];
+            if (firstDark_ ? inward[slot] < mid : inward[slot] > mid) return trail[slot];
         }
         return current;
     };
@@ -100,15 +104,17 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
             weight = 1;
             mid = (c + in1 + in2 + out1 + out2) / 5;
         }
-        // Lateral correction toward the edge.
+        // Lateral correction toward the edge: inward when the edge lies
+        // between c and c + w, outward when even c - w is on the symbol's
+        // side of the mid level (the walk has drifted into the outer bar).
         int move = 0;
         const int wc = c * weight, wIn = in1 * weight, wOut = out1 * weight;
         if (firstDark_) {
             if (wIn < mid && wc > mid) move = 1;
-            else if (wOut < std::min(sumA, sumB)) move = -1;
+            else if (wOut < mid) move = -1;
         } else {
             if (wIn > mid && wc < mid) move = 1;
-            else if (wOut > std::max(sumA, sumB)) move = -1;
+            else if (wOut > mid) move = -1;
         }
         px += move * wx;
         py += move * wy;
@@ -118,7 +124,10 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
         partA[slot] = move > 0 ? c + out1 : out1 + out2;
         partB[slot] = move < 0 ? c + out1 : c + in1;
         trail[summed % kHistory] = moved;
-        contrast[summed % kHistory] = std::abs(partA[slot] - partB[slot]);
+        inward[summed % kHistory] = c + in1;
+        const int outside = out1 + out2;
+        outsideLevel = firstDark_ ? std::max(outsideLevel, outside) : std::min(outsideLevel, outside);
+        insideLevel = firstDark_ ? std::min(insideLevel, c + in1) : std::max(insideLevel, c + in1);
         ++summed;
         sumA = sumB = 0;
         for (int j = 0; j < std::min(summed, kWindow); ++j) {
@@ -126,7 +135,6 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
             sumB += partB[j];
         }
         std::copy(samples, samples + 5, previous);
-        peak = std::max(peak, std::abs(sumA - sumB) / std::min(summed, kWindow));
         if (summed >= 2 && std::abs(sumA - sumB) < 20) return lastOnEdge(moved);
     }
 }
@@ -135,10 +143,11 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
 
 bool traceCorners(const LinearDecoderState& s, Point start, Point end, Point candidate, double dx,
                   double dy, bool readReversed, Quad* quad) {
+    // Inward at each end is toward the other end. (The candidate point lies
+    // on the scan line too, but not always between the two ends.)
     Vec wStart, wEnd;
-    if (!unitMajor({double(candidate.x - start.x), double(candidate.y - start.y)}, &wStart) ||
-        !unitMajor({double(candidate.x - end.x), double(candidate.y - end.y)}, &wEnd))
-        return false;
+    if (!unitMajor({double(end.x - start.x), double(end.y - start.y)}, &wStart)) return false;
+    wEnd = {-wStart.x, -wStart.y};
     const Vec u{-dy, dx}, minusU{dy, -dx};
     const EdgeFollower follower(s, s.firstElementDark);
     Point* c = quad->corner;

@@ -10,7 +10,7 @@ namespace symdec::linear {
 // order, `candidate` the point the scan line was laid through and (dx, dy)
 // the unit scan direction. Corner 0 lies on the start side, corners 0 -> 3
 // along one outer bar end of the symbol; all quads share one winding.
-// False when the geometry gives no inward direction.
+// False when the two ends coincide.
 bool traceCorners(const LinearDecoderState& s, Point start, Point end, Point candidate, double dx,
                   double dy, bool readReversed, Quad* quad);
 

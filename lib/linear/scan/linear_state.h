@@ -121,6 +121,7 @@ struct LinearDecoderState {
     // --- Part: sampling and edges ---
     WindowTable windows;
     int histogram[256] = {};
+    int histogramBanks[2][256] = {};   // counters of a coarse-line window, zero between windows
     RunList runs[3];                   // the coarse line and its two neighbours
     unsigned char lineBuffer[kMaxImageSide];  // a coarse line stretch being segmented
     bool narrowElements = false;

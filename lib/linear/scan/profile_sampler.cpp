@@ -106,27 +106,34 @@ int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
         nearShift[k] = back * whole;
         farShift[k] = back * (whole + 1);
     }
+    // The eight side taps as (x, y) offsets with their weights.
+    struct Tap {
+        int dx, dy, weight;
+    };
+    Tap taps[8];
+    int t = 0;
+    for (int side = -1; side <= 1; side += 2)
+        for (int j = 0; j < 2; ++j) {
+            const int minor = side * (j + 1);
+            for (const auto& [shift, weight] : {std::pair{nearShift[j], nearWeight[j]},
+                                                std::pair{farShift[j], farWeight[j]}})
+                taps[t++] = xMajor ? Tap{side * shift, minor, weight} : Tap{minor, side * shift, weight};
+        }
+    unsigned char* const* rows = s.rows;
     auto pixel = [&](int x, int y) {
-        return static_cast<int>(s.rows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)]);
+        return static_cast<int>(rows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)]);
     };
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     int x = a.x, y = a.y;
     long error = 0;  // (x - a.x) * dy - (y - a.y) * dx
     for (int k = 0; k < count; ++k) {
-        int v;
+        int v = rows[y][x] * length;
         if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
-            v = pixel(x, y) * 5 * length;
+            v *= 5;
+        } else if (x >= 3 && y >= 3 && x < w - 3 && y < h - 3) {
+            for (const Tap& tap : taps) v += tap.weight * rows[y + tap.dy][x + tap.dx];
         } else {
-            v = pixel(x, y) * length;
-            for (int side = -1; side <= 1; side += 2)
-                for (int j = 0; j < 2; ++j) {
-                    const int minor = side * (j + 1);
-                    const int nearMajor = side * nearShift[j], farMajor = side * farShift[j];
-                    v += xMajor ? nearWeight[j] * pixel(x + nearMajor, y + minor) +
-                                      farWeight[j] * pixel(x + farMajor, y + minor)
-                                : nearWeight[j] * pixel(x + minor, y + nearMajor) +
-                                      farWeight[j] * pixel(x + minor, y + farMajor);
-                }
+            for (const Tap& tap : taps) v += tap.weight * pixel(x + tap.dx, y + tap.dy);
         }
         p.value[k] = v;
         p.x[k] = x;

@@ -64,52 +64,21 @@ private:
     enum class Next { kRepeat, kLeaveWindow, kEndDecode };
 
     // Returns false once the decode has reached its maximum results.
-    bool scanLine(int position, bool horizontal);
+    bool scanLine(const CoarseLine& line);
     Next attempt(Point point, double vx, double vy);
     Next acceptResult(int value, int flags, const Quad& quad);
 
     LinearDecoderState& s_;
-    int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
-    int rowWindow_ = 1, columnWindow_ = 1;
 };
 
 void RasterScan::run() {
-    const EffectiveOptions& o = s_.options;
-    left_ = std::max(o.regionLeft, 2);
-    right_ = std::min(o.regionRight, s_.width - 3);
-    top_ = std::max(o.regionTop, 2);
-    bottom_ = std::min(o.regionBottom, s_.height - 3);
-    const int columns = right_ - left_ + 1, rows = bottom_ - top_ + 1;
-    const bool scanRows = o.scanDirections != 0, scanColumns = o.scanDirections != 1;
-    if ((scanRows && columns < 3) || (scanColumns && rows < 3)) return;
-    rowWindow_ = (columns + kWindowsPerLine - 1) / kWindowsPerLine;
-    columnWindow_ = (rows + kWindowsPerLine - 1) / kWindowsPerLine;
-    const int centreX = (left_ + 1 + right_) / 2, centreY = (top_ + 1 + bottom_) / 2;
-    const int halfX = centreX - left_, halfY = centreY - top_;
-    const int step = o.scanLineDistance;
-    // Offsets from the centre outward; rows and columns alternate.
-    for (int rowOffset = 0, columnOffset = 0;;) {
-        bool progressed = false;
-        if (scanRows && rowOffset <= halfY - 1) {
-            if (!scanLine(centreY - rowOffset, true)) return;
-            if (rowOffset > 0 && !scanLine(centreY + rowOffset, true)) return;
-            rowOffset += step;
-            progressed = true;
-        }
-        if (scanColumns && columnOffset <= halfX - 1) {
-            if (!scanLine(centreX - columnOffset, false)) return;
-            if (columnOffset > 0 && !scanLine(centreX + columnOffset, false)) return;
-            columnOffset += step;
-            progressed = true;
-        }
-        if (!progressed) return;
-    }
+    forEachCoarseLine(s_, [this](const CoarseLine& line) { return scanLine(line); });
 }
 
-bool RasterScan::scanLine(int position, bool horizontal) {
-    const int lineStart = horizontal ? left_ : top_;
-    const int lineEnd = horizontal ? right_ : bottom_;
-    const int length = horizontal ? rowWindow_ : columnWindow_;
+bool RasterScan::scanLine(const CoarseLine& line) {
+    const int position = line.position, lineStart = line.lineStart, lineEnd = line.lineEnd;
+    const int length = line.windowLength;
+    const bool horizontal = line.horizontal;
     const int windows = scanWindows(s_, position, lineStart, lineEnd, length, horizontal);
     for (int k = 0; k < windows; ++k) {
         if (s_.windows.activity[k] == 0) continue;

@@ -21,6 +21,8 @@ constexpr SlideDecoder kSlideOrder[] = {
 };
 
 constexpr int kHistogramSize = 256;
+// The shortest piece that may start an add-on symbol: a two-digit add-on.
+constexpr int kMinAddOnPiece = 13;
 
 int roundedWidth(float w) { return std::clamp(static_cast<int>(std::lround(w)), 0, kHistogramSize - 1); }
 
@@ -79,6 +81,7 @@ private:
     int slide(const float* widths, const float* positions, int first, int count, int only);
     int slideWithFollowUps(const float* widths, int first, int count);
     int offerAddOns(const float* widths, int plainValue);
+    int tryAddOnWindows(const float* widths, int mainFirst, bool addOnFirst);
     int tryDecoder(int id, const float* widths, const float* positions, int first, int count);
 
     SingleLineState& line_;
@@ -144,29 +147,37 @@ int LineDecoder::slideWithFollowUps(const float* widths, int first, int count) {
     return value;
 }
 
+// Offers the add-on decoders exactly the elements of a main symbol, the gap
+// and a five-digit, then a two-digit add-on from list element `first`
+// (`addOnFirst`: from the add-on's end). These windows may cross the cut at
+// the gap, which is as wide as a quiet zone; elements beyond the add-on
+// would otherwise make the decoders take a two-digit add-on for a
+// five-digit one, or reject the segment.
+int LineDecoder::tryAddOnWindows(const float* widths, int mainFirst, bool addOnFirst) {
+    for (const int id : {kEan13AddOn, kUpcEAddOn}) {
+        const int mainElements = id == kEan13AddOn ? 59 : 33;
+        for (const int addOnElements : {31, 13}) {
+            const int count = mainElements + 1 + addOnElements;
+            const int first = addOnFirst ? mainFirst - 1 - addOnElements : mainFirst;
+            if (first < 0 || first + count > line_.elementCount) continue;
+            const int value = tryDecoder(id, widths, line_.positions, first, count);
+            if (value > 0) return value;
+        }
+    }
+    return -1;
+}
+
 // After an EAN-13 or UPC-E read, the list may hold the symbol together with
 // its add-on: after it when it was read forward, before it when read from
-// its end. The add-on decoders are offered exactly the elements of a main
-// symbol, the gap and a five-digit, then a two-digit add-on there (elements
-// beyond the add-on would otherwise make them take a two-digit add-on for
-// a five-digit one, or reject the segment); an add-on read replaces the
-// plain one.
+// its end. An add-on read replaces the plain one.
 int LineDecoder::offerAddOns(const float* widths, int plainValue) {
     const SegmentContext& c = line_.segment;
     char text[kMaxDecodedLength + 1];
     const int length = c.decodedLength;
     std::memcpy(text, c.decodedData, sizeof text);
     const Accepted plain = read;
-    for (const int id : {kEan13AddOn, kUpcEAddOn}) {
-        const int mainElements = id == kEan13AddOn ? 59 : 33;
-        for (const int addOnElements : {31, 13}) {
-            const int count = mainElements + 1 + addOnElements;
-            const int first = plain.reversed ? plain.firstEdge - 1 - addOnElements : plain.firstEdge;
-            if (first < 0 || first + count > line_.elementCount) continue;
-            const int value = tryDecoder(id, widths, line_.positions, first, count);
-            if (value > 0) return value;
-        }
-    }
+    const int value = tryAddOnWindows(widths, plain.firstEdge, plain.reversed);
+    if (value > 0) return value;
     read = plain;
     std::memcpy(line_.segment.decodedData, text, sizeof text);
     line_.segment.decodedLength = length;
@@ -177,12 +188,20 @@ int LineDecoder::offerAddOns(const float* widths, int plainValue) {
 // through the slide with its follow-up rules. (The piece after the last cut
 // gets them too: when the line ends in the symbol's quiet zone, dropped to
 // keep the element count odd, that piece is the symbol itself, and an
-// add-on scanned before it would be lost.)
+// add-on scanned before it would be lost.) An EAN-13 or UPC-E symbol whose
+// add-on gap cuts the list is offered to the add-on decoders across the cut
+// from the start of each piece: as the main symbol's piece, or as the
+// add-on's piece when scanned from the add-on's side.
 int LineDecoder::decodeList(const float* widths) {
     const int n = line_.elementCount;
     for (int first = 0; first < n;) {
         int end = first;
         while (end < n && !(end % 2 == 1 && widths[end] > line_.splitThreshold)) ++end;
+        if (end - first >= kMinAddOnPiece) {
+            int value = tryAddOnWindows(widths, first, false);
+            if (value <= 0) value = tryAddOnWindows(widths, end + 1, true);
+            if (value > 0) return value;
+        }
         if (end - first >= kMinLineEdges) {
             const int value = slideWithFollowUps(widths, first, end - first);
             if (value > 0) return value;

@@ -51,11 +51,13 @@ bool clipToImage(LinePoint& a, LinePoint& b, int width, int height) {
             t1 = std::min(t1, t);
     }
     if (t0 > t1) return false;
-    const LinePoint from = a;
-    a = {static_cast<int>(std::ceil(from.x + t0 * dx - 0.5)), static_cast<int>(std::ceil(from.y + t0 * dy - 0.5))};
-    b = {static_cast<int>(std::floor(from.x + t1 * dx + 0.5)), static_cast<int>(std::floor(from.y + t1 * dy + 0.5))};
-    a = {std::clamp(a.x, 0, width - 1), std::clamp(a.y, 0, height - 1)};
-    b = {std::clamp(b.x, 0, width - 1), std::clamp(b.y, 0, height - 1)};
+    const auto at = [&](double t) {
+        return LinePoint{std::clamp(static_cast<int>(std::lround(a.x + t * dx)), 0, width - 1),
+                         std::clamp(static_cast<int>(std::lround(a.y + t * dy)), 0, height - 1)};
+    };
+    const LinePoint clippedA = at(t0), clippedB = at(t1);
+    a = clippedA;
+    b = clippedB;
     return true;
 }
 
@@ -78,7 +80,7 @@ private:
     void runA();
     void runB();
     // Processes one coarse line; true when a result was stored.
-    bool scanLine(int position, bool horizontal, int lineStart, int lineEnd, int windowLength);
+    bool scanLine(const CoarseLine& line);
     Outcome tryWindow(int from, int to, int position, bool horizontal);
     bool fallBackToRaster(int from, int to, int position, bool horizontal);
 
@@ -114,33 +116,7 @@ void SingleLineScan::run() {
 
 // Strategy A: the coarse lines of the raster scan over the region of interest.
 void SingleLineScan::runA() {
-    const EffectiveOptions& o = s_.options;
-    const int left = std::max(o.regionLeft, 2), right = std::min(o.regionRight, s_.width - 3);
-    const int top = std::max(o.regionTop, 2), bottom = std::min(o.regionBottom, s_.height - 3);
-    const int columns = right - left + 1, rows = bottom - top + 1;
-    const bool scanRows = o.scanDirections != 0, scanColumns = o.scanDirections != 1;
-    if ((scanRows && columns < 3) || (scanColumns && rows < 3)) return;
-    const int rowWindow = (columns + kWindowsPerLine - 1) / kWindowsPerLine;
-    const int columnWindow = (rows + kWindowsPerLine - 1) / kWindowsPerLine;
-    const int centreX = (left + 1 + right) / 2, centreY = (top + 1 + bottom) / 2;
-    const int halfX = centreX - left, halfY = centreY - top;
-    const int step = o.scanLineDistance;
-    for (int rowOffset = 0, columnOffset = 0;;) {
-        bool progressed = false;
-        if (scanRows && rowOffset <= halfY - 1) {
-            if (scanLine(centreY - rowOffset, true, left, right, rowWindow)) return;
-            if (rowOffset > 0 && scanLine(centreY + rowOffset, true, left, right, rowWindow)) return;
-            rowOffset += step;
-            progressed = true;
-        }
-        if (scanColumns && columnOffset <= halfX - 1) {
-            if (scanLine(centreX - columnOffset, false, top, bottom, columnWindow)) return;
-            if (columnOffset > 0 && scanLine(centreX + columnOffset, false, top, bottom, columnWindow)) return;
-            columnOffset += step;
-            progressed = true;
-        }
-        if (!progressed) return;
-    }
+    forEachCoarseLine(s_, [this](const CoarseLine& line) { return !scanLine(line); });
 }
 
 // Strategy B: whole image rows and columns from the middle outward, the
@@ -149,8 +125,8 @@ void SingleLineScan::runB() {
     const int w = s_.width, h = s_.height, step = s_.options.scanLineDistance;
     const int midRow = h / 2, midColumn = w / 2;
     const int rowWindow = w / 4 - 1, columnWindow = h / 4 - 1;
-    auto row = [&](int y) { return scanLine(y, true, 2, w - 1, rowWindow); };
-    auto column = [&](int x) { return scanLine(x, false, 2, h - 1, columnWindow); };
+    auto row = [&](int y) { return scanLine({y, true, 2, w - 1, rowWindow}); };
+    auto column = [&](int x) { return scanLine({x, false, 2, h - 1, columnWindow}); };
     if (row(midRow) || column(midColumn)) return;
     for (int k = 1;; ++k) {
         const bool rows = midRow - k * step >= 1 && midRow + k * step < h;
@@ -167,7 +143,10 @@ int SingleLineScan::copyStretch(int position, int from, int to, bool horizontal)
     return n;
 }
 
-bool SingleLineScan::scanLine(int position, bool horizontal, int lineStart, int lineEnd, int windowLength) {
+bool SingleLineScan::scanLine(const CoarseLine& line) {
+    const int position = line.position, lineStart = line.lineStart, lineEnd = line.lineEnd;
+    const int windowLength = line.windowLength;
+    const bool horizontal = line.horizontal;
     if (windowLength < 1) return false;
     const int n = copyStretch(position, lineStart, lineEnd, horizontal);
     lineParameters_ = tuneThresholdParameters(line_.rawLine, n, s_.options.fourStatePolarity == 2);

@@ -21,7 +21,7 @@ int decodeEan(SegmentContext& segment, float* decodability, uint8_t* checkOk, co
     if (segment.elementCount < layout.elements) return kNotThisSymbology;
     if (!segment.exactSegment)
         segment.elementCount = layout.elements;
-    else if (segment.maxStartOffset >= 0 && segment.elementCount > layout.elements + 2 * segment.maxStartOffset)
+    else if (segmentTooLong(segment.elementCount, layout.elements, segment.maxStartOffset))
         return kNotThisSymbology;
 
     const float* widths = segment.elementWidths;

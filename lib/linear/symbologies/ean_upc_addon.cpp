@@ -79,6 +79,19 @@ int addOnGuard(bool addOnFirst, int mainElements, int digits) {
     return addOnFirst ? addOnElements(digits) - 1 : mainElements + 1;
 }
 
+// Whether the element after a two-digit add-on that follows its EAN-13
+// symbol (in a segment of `available` elements) is as narrow as the
+// separator between add-on digits: the add-on then goes on as a five-digit
+// one that the segment holds only in part, and its first two digits pass
+// the two-digit parity check by chance one time in four. A two-digit add-on
+// ends in a quiet zone of at least five modules.
+bool continuesAsLongAddOn(const float* widths, int available) {
+    const int after = kEan13Elements + 1 + addOnElements(kShortAddOn);
+    if (available <= after) return false;
+    const float lastDigit = digitWidth(widths, after - 4);
+    return 7.0f * widths[after] < 2.5f * lastDigit;
+}
+
 void writeDigits(SegmentContext& segment, const int* digits, int count) {
     for (int k = 0; k < count; ++k) segment.appendOutput(static_cast<char>('0' + digits[k]));
 }
@@ -91,8 +104,8 @@ int decodeEan13AddOn(SegmentContext& segment, float* decodability, uint8_t* chec
     segment.readReversed = false;
     if (segment.maxStartOffset > 0 || segment.elementCount < kEan13Elements + 1 + addOnElements(kShortAddOn))
         return kNotThisSymbology;
-    const int digits =
-        segment.elementCount >= kEan13Elements + 1 + addOnElements(kLongAddOn) ? kLongAddOn : kShortAddOn;
+    const int available = segment.elementCount;
+    const int digits = available >= kEan13Elements + 1 + addOnElements(kLongAddOn) ? kLongAddOn : kShortAddOn;
     segment.elementCount = kEan13Elements + 1 + addOnElements(digits);
     const float* widths = segment.elementWidths;
 
@@ -115,6 +128,7 @@ int decodeEan13AddOn(SegmentContext& segment, float* decodability, uint8_t* chec
     if (!readAddOn(widths, addOnGuard(addOnFirst, kEan13Elements, digits), digits, addOnFirst, addOn) ||
         !addOnCheckPasses(addOn, digits))
         return kNotThisSymbology;
+    if (!addOnFirst && digits == kShortAddOn && continuesAsLongAddOn(widths, available)) return kNotThisSymbology;
 
     if (segment.options->gradingEnabled) *decodability = std::min(main.margin, addOn.margin);
     segment.clearOutput();

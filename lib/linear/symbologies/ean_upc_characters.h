@@ -41,6 +41,12 @@ bool gtinCheckPasses(const int* digits, int count);
 // patterns are compared with their `bits` bits in reverse order.
 int parityIndex(const std::uint8_t* table, int size, unsigned pattern, int bits, bool bitReversed);
 
+// Whether a segment of `elementCount` elements holds more than a symbol of
+// `symbolElements` and `maxStartOffset` (not negative) elements on each side.
+inline bool segmentTooLong(int elementCount, int symbolElements, int maxStartOffset) {
+    return maxStartOffset >= 0 && elementCount - symbolElements > 2LL * maxStartOffset;
+}
+
 // The offsets of the centred placement search over a segment with `slack`
 // spare elements: from slack / 2 downward while at most `maxStartOffset`
 // elements would trail the symbol, then, when there is room, upward while
@@ -51,7 +57,7 @@ int searchCentred(int slack, int maxStartOffset, Fits fits) {
     const int limit = maxStartOffset < 0 ? slack : maxStartOffset;
     for (int o = slack / 2; o >= 0 && slack - o <= limit; --o)
         if (fits(o)) return o;
-    if (slack < 2 * limit)
+    if (slack < 2LL * limit)
         for (int o = slack / 2 + 1; o <= limit && o <= slack; ++o)
             if (fits(o)) return o;
     return -1;

@@ -25,7 +25,7 @@ int decodeUpcE(SegmentContext& segment, float* decodability, uint8_t* checkOk) {
     if (segment.elementCount < kUpcEElements) return kNotThisSymbology;
     if (!segment.exactSegment)
         segment.elementCount = kUpcEElements;
-    else if (segment.maxStartOffset >= 0 && segment.elementCount > kUpcEElements + 2 * segment.maxStartOffset)
+    else if (segmentTooLong(segment.elementCount, kUpcEElements, segment.maxStartOffset))
         return kNotThisSymbology;
 
     UpcERead read;

@@ -31,6 +31,7 @@ struct StrategyCase {
     double angle;
     const char* identifier;
     const char* text;
+    int selection = -1;  // option field 1
 };
 
 class SingleLineStrategies : public testing::TestWithParam<StrategyCase> {};
@@ -43,6 +44,7 @@ TEST_P(SingleLineStrategies, DecodeAxisAlignedSymbols) {
     const auto reads = decoder.Decode(scene.image, decoder.Options([&c](LinearOptions& o) {
         o.scanStrategy = c.strategy;
         o.grading = 1;
+        o.symbology = c.selection;
     }));
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].identifier, c.identifier);
@@ -60,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StrategyCase{"AEan13AddOn", 1, {BARCODE_EANX, "590123412345+12"}, 180, "]E3", "590123412345712"},
                     StrategyCase{"BUpcE", 2, {BARCODE_UPCE, "123456"}, 180, "]E0", "012345000065"},
                     StrategyCase{"ACode93", 1, {BARCODE_CODE93, "Fast 93"}, 90, "]X0", "Fast 93"},
-                    StrategyCase{"BCodabar", 2, {BARCODE_CODABAR, "C40156D"}, 270, "]F0", "C40156D"}),
+                    StrategyCase{"BCodabar", 2, {BARCODE_CODABAR, "C40156D"}, 270, "]F0", "C40156D"},
+                    // The add-on forms alone (by their mask bits), with a gap
+                    // wide enough to cut the line.
+                    StrategyCase{"AEan13AddOnAlone", 1, {.symbology = BARCODE_EANX, .data = "590123412345+52495", .option2 = 12},
+                                 0, "]E3", "590123412345752495", 0x400000},
+                    StrategyCase{"AUpcEAddOnAloneAddOnFirst", 1, {.symbology = BARCODE_UPCE, .data = "123456+07", .option2 = 12},
+                                 180, "]E3", "01234500006507", 0x800000}),
     [](const testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });
 
 // Strategy A walks the region of interest; B walks whole rows and columns.

@@ -76,7 +76,7 @@ TEST(Code128Images, AnyRotationWithBlurAndNoise) {
             const double x = reads[0].record.corners[2 * k + 1], y = reads[0].record.corners[2 * k];
             double nearest = 1e9;
             for (const auto& corner : truth) nearest = std::min(nearest, distance(corner, x, y));
-            EXPECT_LT(nearest, 2 * module + 1) << angle << " corner " << k << " at " << x << "," << y << " truth " << truth[0].x << "," << truth[0].y << " " << truth[1].x << "," << truth[1].y << " " << truth[2].x << "," << truth[2].y << " " << truth[3].x << "," << truth[3].y;
+            EXPECT_LT(nearest, 2 * module) << angle << " corner " << k;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <limits>
+
 #include "linear/symbologies/width_harness.h"
 
 namespace {
@@ -114,6 +116,9 @@ TEST(Ean, SegmentLengthRules) {
     EXPECT_EQ(h.Segment().symbolFirstElement, 2);
     h.Load(lineartest::Padded(ean13, 2, 2, kModule), true, 1);
     EXPECT_EQ(h.Run(decodeEan13), -1);
+    // Any start offset allowed, up to the largest the option field holds.
+    h.Load(lineartest::Padded(ean13, 2, 2, kModule), true, std::numeric_limits<int>::max());
+    EXPECT_EQ(h.Run(decodeEan13), kEan13);
 
     const auto upce = Widths(BARCODE_UPCE, "123456");
     h.Load(lineartest::Padded(upce, 0, 1, kModule), true, 0);  // 34 elements
@@ -133,9 +138,16 @@ TEST(Ean, AddOnRules) {
     WidthHarness h;
     // 73..90 elements hold a two-digit add-on, 91 or more a five-digit one.
     const auto two = Widths(BARCODE_EANX, "590123412345+12");
-    h.Load(lineartest::Padded(two, 0, 10, kModule), true, -1);
+    auto followed = lineartest::Padded(two, 0, 10, kModule);
+    followed[two.size()] = 8 * kModule;  // the add-on's quiet zone
+    h.Load(followed, true, -1);
     ASSERT_EQ(h.Run(decodeEan13AddOn), kEan13AddOn);
     EXPECT_EQ(h.Text(), "590123412345712");
+    // A five-digit add-on cut short after its second digit is not read as a
+    // two-digit one (the next element is an add-on separator, not a quiet zone).
+    const auto five = Widths(BARCODE_EANX, "590123412345+11111");  // "11" passes the two-digit parity
+    h.Load({five.begin(), five.begin() + 80}, true, -1);
+    EXPECT_EQ(h.Run(decodeEan13AddOn), -1);
     // A positive start offset is not accepted.
     h.Load(two, true, 1);
     EXPECT_EQ(h.Run(decodeEan13AddOn), -1);
