@@ -38,6 +38,15 @@ struct TileTables {
     std::array<int16_t, kMaxTiles> queue;  // taken tiles as row * columns + column
     int queued = 0;
     std::array<int16_t, kMaxTiles> order;  // tiles by decreasing presence score
+    // The one value every pixel of a tile has after the last binarisation,
+    // or -1 (mixed, or not mapped).
+    std::array<int16_t, kMaxTiles> uniform;
+    // The pixels the last binarisation mapped (the taken tiles' bounding
+    // box); empty when no tile was taken.
+    int mappedTop = 0;
+    int mappedLeft = 0;
+    int mappedBottom = 0;
+    int mappedRight = 0;
 
     int Index(int row, int column) const { return row * columns + column; }
 };
@@ -160,6 +169,7 @@ struct DmDecoder {
     int cellColumns = 0;
     symdec::dm::HeapBuffer<uint8_t> grid;
     symdec::dm::HeapBuffer<int32_t> regionQueue;  // cells of the region being grown
+    symdec::dm::HeapBuffer<int16_t> cellTileColumns;  // per cell column: tiles of its leftmost and rightmost samples
 
     symdec::dm::SymbolWork symbol;
     symdec::dm::Candidate candidate;

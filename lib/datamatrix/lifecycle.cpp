@@ -44,6 +44,7 @@ bool AllocateDecoderBuffers(DmDecoder& d) {
     const size_t cells = static_cast<size_t>(d.gridRows) * static_cast<size_t>(d.gridColumns);
     d.grid.Allocate(cells);
     d.regionQueue.Allocate(cells);
+    d.cellTileColumns.Allocate(2 * static_cast<size_t>(d.gridColumns));
     d.registry.Allocate(kOptionSetsBeforeGrowth);
     return !AllocationFailed();
 }

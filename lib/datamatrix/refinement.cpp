@@ -157,7 +157,10 @@ void Renumber(Candidate& c, int firstLSide) {
 // The two adjacent sides with the lowest scores below kSolidBelow; -1 when
 // there are fewer, they are opposite, or all four are solid.
 int ChooseL(const int score[4]) {
-    if (score[0] <= 3 && score[1] <= 3 && score[2] <= 3 && score[3] <= 3) return -1;
+    // A filled square is solid right at all four sides. (The deeper lines lie
+    // a few pixels in, beyond the first module row of small modules, where
+    // data modules may well cover a line.)
+    if (score[0] <= 1 && score[1] <= 1 && score[2] <= 1 && score[3] <= 1) return -1;
     int first = -1;
     int second = -1;
     for (int i = 0; i < 4; ++i) {

@@ -14,6 +14,7 @@ namespace {
 constexpr int kBins = 64;
 constexpr int kNoLevel = -1;
 constexpr int kUntakenGrey = 127;
+constexpr int kMixedTile = -1;
 constexpr int kMaxQueued = 16000;
 constexpr int kNoScore = -50;
 constexpr int kMinThresholdSpread = 20;
@@ -326,7 +327,9 @@ void MappingLevels(const TileTables& t, int i, int j, bool border, int& dark, in
     light = (lightSum + ownWeight * light) / 32;
 }
 
-void MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
+// Maps the tile's pixels; returns their common value when all became the
+// same, else kMixedTile.
+int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     const int mid = std::clamp((dark + 1 + light) / 2, 0, 255);
     const int ramp = light > mid + 1 ? static_cast<int>(0.3f * (light - mid - 1)) : 0;
     const int slope = ramp > 0 ? 127 / ramp : 0;
@@ -334,14 +337,23 @@ void MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     for (int v = 0; v < 256; ++v) {
         lookup[At(v)] = std::abs(v - mid) < ramp ? static_cast<uint8_t>(128 + (v - mid) * slope) : v < mid ? 0 : 255;
     }
+    unsigned any = 0;
+    unsigned all = 255;
     for (int r = a.top; r < a.bottom; ++r) {
         unsigned char* row = image.Row(r);
-        for (int c = a.left; c < a.right; ++c) row[c] = lookup[row[c]];
+        for (int c = a.left; c < a.right; ++c) {
+            const uint8_t v = lookup[row[c]];
+            row[c] = v;
+            any |= v;
+            all &= v;
+        }
     }
+    return any == all ? static_cast<int>(any) : kMixedTile;
 }
 
-void FillTile(WorkingImage& image, const TileArea& a, uint8_t value) {
+int FillTile(WorkingImage& image, const TileArea& a, uint8_t value) {
     for (int r = a.top; r < a.bottom; ++r) std::fill(image.Row(r) + a.left, image.Row(r) + a.right, value);
+    return value;
 }
 
 // Levels typical of the symbol: the median dark and light levels of the seeds.
@@ -368,7 +380,7 @@ SeedLevels TypicalSeedLevels(const TileTables& t, int seeds) {
     return levels;
 }
 
-void Binarise(WorkingImage& image, const TileTables& t, const SeedLevels& seed) {
+void Binarise(WorkingImage& image, TileTables& t, const SeedLevels& seed) {
     int top = t.rows, left = t.columns, bottom = -1, right = -1;
     for (int q = 0; q < t.queued; ++q) {
         const int i = t.queue[At(q)] / t.columns;
@@ -378,13 +390,24 @@ void Binarise(WorkingImage& image, const TileTables& t, const SeedLevels& seed) 
         left = std::min(left, j);
         right = std::max(right, j);
     }
+    t.mappedTop = t.mappedLeft = t.mappedBottom = t.mappedRight = 0;
+    if (t.queued > 0) {
+        const TileArea first = AreaOf(t, top, left);
+        const TileArea last = AreaOf(t, bottom, right);
+        t.mappedTop = first.top;
+        t.mappedLeft = first.left;
+        t.mappedBottom = std::min(last.bottom, image.height);
+        t.mappedRight = std::min(last.right, image.width);
+    }
+    std::fill(t.uniform.begin(), t.uniform.begin() + t.rows * t.columns, int16_t{kMixedTile});
     for (int i = top; i <= bottom; ++i) {
         for (int j = left; j <= right; ++j) {
             TileArea a = AreaOf(t, i, j);
             a.bottom = std::min(a.bottom, image.height);
             a.right = std::min(a.right, image.width);
+            int16_t& uniform = t.uniform[At(t.Index(i, j))];
             if (!t.taken[At(t.Index(i, j))]) {
-                FillTile(image, a, kUntakenGrey);
+                uniform = static_cast<int16_t>(FillTile(image, a, kUntakenGrey));
                 continue;
             }
             int dark = 0;
@@ -396,13 +419,13 @@ void Binarise(WorkingImage& image, const TileTables& t, const SeedLevels& seed) 
                 // Levels far weaker than the symbol's (a label's edge, a
                 // shadow, a few modules in a corner of the tile): mapped
                 // with the symbol's typical levels instead.
-                MapTile(image, a, seed.dark, seed.light);
+                uniform = static_cast<int16_t>(MapTile(image, a, seed.dark, seed.light));
             } else if (3 * (t.maximum[At(index)] - t.minimum[At(index)]) < light - dark) {
                 // Far less contrast than its levels: one colour; mapping its
                 // noise around a nearby threshold would only make speckle.
-                FillTile(image, a, level >= (dark + 1 + light) / 2 ? 255 : 0);
+                uniform = static_cast<int16_t>(FillTile(image, a, level >= (dark + 1 + light) / 2 ? 255 : 0));
             } else {
-                MapTile(image, a, dark, light);
+                uniform = static_cast<int16_t>(MapTile(image, a, dark, light));
             }
         }
     }
@@ -441,6 +464,7 @@ void BinariseTiles(DmDecoder& d) {
     t.right = d.image.width;
     t.rows = d.image.height / t.size;
     t.columns = d.image.width / t.size;
+    t.mappedTop = t.mappedLeft = t.mappedBottom = t.mappedRight = 0;
     if ((d.image.height < 10 && d.image.width < 10) || t.rows < 1 || t.columns < 1) {
         t.rows = t.columns = 0;
         return;

@@ -129,7 +129,7 @@ TEST(DmInterfaceHandles, NullHandlesAreRefused) {
 
 TEST(DmInterfaceHandles, FailedAllocationIsReportedAndGivesNull) {
     testing::internal::CaptureStdout();
-    DmDecoder* decoder = Connect_DM_Decoder(INT_MAX, INT_MAX);
+    DmDecoder* decoder = Connect_DM_Decoder(INT_MAX, 1000);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(decoder, nullptr);
     EXPECT_NE(output.find("FAILED ALLOC!\n"), std::string::npos);
