@@ -295,6 +295,9 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
             return;
         }
     }
+    // A full list makes room by dropping its single-hit candidates, which the
+    // clean-up after the scans drops anyway; only then are hits ignored.
+    if (static_cast<int>(list.size()) >= capacity_ - 1) DropSingleHits(list);
     if (static_cast<int>(list.size()) >= capacity_ - 1) return;
     FinderPattern p;
     p.row = row;
