@@ -46,18 +46,19 @@ void DropSingleHits(std::vector<FinderPattern>& list) {
     std::erase_if(list, [](const FinderPattern& p) { return p.hits <= 1; });
 }
 
-// Diagonal k of a family over the region: direction 1 holds the pixels with
-// column - row = columns - 1 - k, direction 3 those with column + row = k;
-// both start on the top border, or on the side border once k passes it.
+// Diagonal k of a family over the image as passed: direction 1 holds the
+// pixels with column - row = columns - 1 - k, direction 3 those with
+// column + row = k; both start on the top border, or on the side border once
+// k passes it.
 PixelPoint DiagonalStart(int direction, int k, int columns) {
     if (k < columns) return direction == 1 ? PixelPoint{columns - 1 - k, 0} : PixelPoint{k, 0};
     return direction == 1 ? PixelPoint{0, k - columns + 1} : PixelPoint{columns - 1, k - columns + 1};
 }
 
-// Steps from `start` to the region border along a diagonal direction.
+// Steps from `start` to the border of the image as passed along a diagonal.
 int DiagonalLength(const ImageRegion& region, int direction, PixelPoint start) {
-    const int down = region.rowCount - 1 - start.row;
-    const int across = direction == 1 ? region.columnCount - 1 - start.column : start.column;
+    const int down = region.imageRows - 1 - start.row;
+    const int across = direction == 1 ? region.imageColumns - 1 - start.column : start.column;
     return std::min(down, across);
 }
 
@@ -99,15 +100,15 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
     return 0;
 }
 
+// Lines are laid out over the image as passed; ScanLine skips those that
+// leave the working region.
 void FinderLocator::ScanAll(const ImageRegion& region) {
-    const int rows = region.rowCount;
-    const int columns = region.columnCount;
     int threshold = kInitialThreshold;
-    for (int row = 1; row < rows; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    for (int row = 1; row < region.rowCount; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
     auto scanDiagonals = [&](int direction) {
         int diagonalThreshold = kInitialThreshold;
-        for (int k = 20; k < rows + columns - 21; k += 2) {
-            const PixelPoint start = DiagonalStart(direction, k, columns);
+        for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
+            const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
             const int length = DiagonalLength(region, direction, start);
             if (length + 1 >= kMinimumLinePixels) {
                 ScanLine(region, {direction, start.column, start.row, length}, diagonalThreshold, true);
@@ -119,7 +120,7 @@ void FinderLocator::ScanAll(const ImageRegion& region) {
     if (listA_.empty()) return;
 
     threshold = kInitialThreshold;
-    for (int column = 1; column < columns; column += 2) {
+    for (int column = 1; column < region.columnCount; column += 2) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
     scanDiagonals(3);
