@@ -9,7 +9,7 @@ namespace symdec::qr {
 namespace {
 
 constexpr int kNoiseMargin = 8;  // grey levels a local extreme must stand out by
-constexpr long kNoLink = 1048576;
+constexpr int64_t kNoLink = 1048576;
 constexpr int kMaxChains = 16;
 constexpr int kDark = 0;
 constexpr int kLight = 255;
@@ -324,8 +324,8 @@ void BandBinariser::LinkBlobs() {
     for (size_t i = 0; i < blobs_.size(); ++i) {
         Blob& b = blobs_[i];
         for (size_t j = i + 1; j < blobs_.size(); ++j) {
-            const long dx = static_cast<long>(blobs_[j].x - b.x), dy = static_cast<long>(blobs_[j].y - b.y);
-            const long d2 = dx * dx + dy * dy;
+            const int64_t dx = static_cast<int64_t>(blobs_[j].x - b.x), dy = static_cast<int64_t>(blobs_[j].y - b.y);
+            const int64_t d2 = dx * dx + dy * dy;
             if (d2 < b.linkLength2) {
                 b.linkLength2 = d2;
                 b.link = static_cast<int>(j);
@@ -341,7 +341,7 @@ void BandBinariser::FindChains() {
     for (size_t i = 0; i < blobs_.size(); ++i) {
         const Blob& b = blobs_[i];
         if (b.removed || b.link < 0) continue;
-        const long s = b.linkLength2;
+        const int64_t s = b.linkLength2;
         const Blob& n = blobs_[static_cast<size_t>(b.link)];
         if (n.linkLength2 < s / 2 || n.linkLength2 > 1.5 * s) continue;
         LineFit fit;

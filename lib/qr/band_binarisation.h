@@ -44,7 +44,7 @@ private:
     struct Blob {
         double x, y;
         int link;           // nearest later blob, -1 none
-        long linkLength2;   // its squared distance
+        int64_t linkLength2;  // its squared distance
         bool removed;
     };
     struct Chain {
