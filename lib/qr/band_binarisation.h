@@ -80,6 +80,7 @@ private:
     std::vector<uint8_t> alive_;
     std::vector<int> rowThresholds_;
     std::vector<Blob> blobs_;
+    std::vector<int> cellStart_, cellBlobs_;  // blobs filed by position
     std::vector<Chain> chains_;
 };
 
