@@ -9,7 +9,7 @@ namespace symdec::qr {
 namespace {
 
 constexpr int kNoiseMargin = 8;  // grey levels a local extreme must stand out by
-constexpr long kNoLink = 1048576;
+constexpr int64_t kNoLink = 1048576;
 constexpr int kMaxChains = 16;
 constexpr int kDark = 0;
 constexpr int kLight = 255;
@@ -319,16 +319,53 @@ void BandBinariser::Finish(const ImageRegion& region, int id) {
     }
 }
 
-// Each blob links to the nearest blob found after it.
+// Each blob links to the nearest blob found after it (the first of equally
+// near ones), within the link limit. The blobs are filed in square cells so
+// that the search looks at nearby cells only, ring by ring, until no cell
+// further out can hold a nearer blob.
 void BandBinariser::LinkBlobs() {
+    constexpr int kCell = 32;
+    if (blobs_.empty()) return;
+    double maxX = 0, maxY = 0;
+    for (const Blob& b : blobs_) {
+        maxX = std::max(maxX, b.x);
+        maxY = std::max(maxY, b.y);
+    }
+    const int cellsX = static_cast<int>(maxX) / kCell + 1, cellsY = static_cast<int>(maxY) / kCell + 1;
+    cellStart_.assign(static_cast<size_t>(cellsX) * cellsY + 1, 0);
+    auto cellOf = [&](const Blob& b) { return static_cast<int>(b.y) / kCell * cellsX + static_cast<int>(b.x) / kCell; };
+    for (const Blob& b : blobs_) ++cellStart_[static_cast<size_t>(cellOf(b)) + 1];
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellBlobs_.resize(blobs_.size());
+    std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t i = 0; i < blobs_.size(); ++i) cellBlobs_[static_cast<size_t>(fill[static_cast<size_t>(cellOf(blobs_[i]))]++)] = static_cast<int>(i);
+
+    const int maxRing = 1024 / kCell + 2;
     for (size_t i = 0; i < blobs_.size(); ++i) {
         Blob& b = blobs_[i];
-        for (size_t j = i + 1; j < blobs_.size(); ++j) {
-            const long dx = static_cast<long>(blobs_[j].x - b.x), dy = static_cast<long>(blobs_[j].y - b.y);
-            const long d2 = dx * dx + dy * dy;
-            if (d2 < b.linkLength2) {
-                b.linkLength2 = d2;
-                b.link = static_cast<int>(j);
+        const int cx = static_cast<int>(b.x) / kCell, cy = static_cast<int>(b.y) / kCell;
+        for (int ring = 0; ring <= maxRing; ++ring) {
+            // Truncated differences are at most one short of the true ones.
+            const int64_t nearest = std::max<int64_t>(0, static_cast<int64_t>(ring - 1) * kCell - 1);
+            if (nearest * nearest > b.linkLength2) break;
+            for (int y = cy - ring; y <= cy + ring; ++y) {
+                if (y < 0 || y >= cellsY) continue;
+                const int step = (y == cy - ring || y == cy + ring) ? 1 : 2 * ring;
+                for (int x = cx - ring; x <= cx + ring; x += std::max(step, 1)) {
+                    if (x < 0 || x >= cellsX) continue;
+                    const size_t cell = static_cast<size_t>(y) * cellsX + x;
+                    for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                        const int j = cellBlobs_[static_cast<size_t>(k)];
+                        if (j <= static_cast<int>(i)) continue;
+                        const int64_t dx = static_cast<int64_t>(blobs_[static_cast<size_t>(j)].x - b.x);
+                        const int64_t dy = static_cast<int64_t>(blobs_[static_cast<size_t>(j)].y - b.y);
+                        const int64_t d2 = dx * dx + dy * dy;
+                        if (d2 < b.linkLength2 || (d2 == b.linkLength2 && b.link >= 0 && j < b.link)) {
+                            b.linkLength2 = d2;
+                            b.link = j;
+                        }
+                    }
+                }
             }
         }
     }
@@ -341,7 +378,7 @@ void BandBinariser::FindChains() {
     for (size_t i = 0; i < blobs_.size(); ++i) {
         const Blob& b = blobs_[i];
         if (b.removed || b.link < 0) continue;
-        const long s = b.linkLength2;
+        const int64_t s = b.linkLength2;
         const Blob& n = blobs_[static_cast<size_t>(b.link)];
         if (n.linkLength2 < s / 2 || n.linkLength2 > 1.5 * s) continue;
         LineFit fit;

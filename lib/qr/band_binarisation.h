@@ -44,7 +44,7 @@ private:
     struct Blob {
         double x, y;
         int link;           // nearest later blob, -1 none
-        long linkLength2;   // its squared distance
+        int64_t linkLength2;  // its squared distance
         bool removed;
     };
     struct Chain {
@@ -80,6 +80,7 @@ private:
     std::vector<uint8_t> alive_;
     std::vector<int> rowThresholds_;
     std::vector<Blob> blobs_;
+    std::vector<int> cellStart_, cellBlobs_;  // blobs filed by position
     std::vector<Chain> chains_;
 };
 

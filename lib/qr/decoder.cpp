@@ -14,6 +14,9 @@ namespace {
 constexpr int kNothingLocated = 2;
 constexpr int kCorrectionFailed = 4;
 constexpr int kGradingOn = 65535;
+// Longest image side a context is built for; the per-line arrays and the
+// candidate lists grow with it.
+constexpr int kMaxLineCapacity = 1 << 20;
 
 // Values outside 0..max, negative ones included (taken as unsigned), become 0.
 int32_t UnsignedAtMost(int32_t value, int32_t max) { return static_cast<uint32_t>(value) > static_cast<uint32_t>(max) ? 0 : value; }
@@ -203,6 +206,7 @@ QrOptions SanitiseOptions(const QrOptions& in) {
 QrDecoder* Connect(int maxRows, int maxColumns) {
     const int rows = std::max(maxRows, 0);
     const int columns = std::max(maxColumns, 0);
+    if (std::max(rows, columns) > kMaxLineCapacity) return nullptr;
     try {
         return new QrDecoder(rows, columns, std::max(rows, columns));
     } catch (const std::exception&) {

@@ -59,7 +59,7 @@ struct QrDecoder {
 
 namespace symdec::qr {
 
-// Null when the maxima make the context too large to allocate; negative
+// Null when memory runs out or a maximum exceeds 2^20 pixels; negative
 // maxima count as 0.
 QrDecoder* Connect(int maxRows, int maxColumns);
 QrOptionSet* CreateOptions(QrDecoder* decoder, const QrOptions& options);

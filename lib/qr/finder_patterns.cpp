@@ -18,7 +18,8 @@ struct Step {
 };
 constexpr Step kSteps[4] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
 
-int Squared(int v) { return v * v; }
+// Products in 64 bits: coordinates and sizes go up to the longest line.
+int64_t Squared(int64_t v) { return v * v; }
 
 void RecomputeAverages(FinderPattern& p) {
     p.row = static_cast<int>(p.rowSum / p.hits);
@@ -37,38 +38,38 @@ void Absorb(FinderPattern& into, const FinderPattern& other) {
 // Crossing candidates are the same pattern when their sizes are within a
 // factor 2 and their centres within half the smaller size.
 bool SamePattern(const FinderPattern& a, const FinderPattern& b) {
-    const int smaller = std::min(a.size, b.size);
-    const int d2 = Squared(a.row - b.row) + Squared(a.column - b.column);
-    return b.size <= 2 * a.size && a.size <= 2 * b.size && 2 * d2 <= smaller * smaller;
+    const int64_t d2 = Squared(a.row - b.row) + Squared(a.column - b.column);
+    return b.size <= 2 * a.size && a.size <= 2 * b.size && 2 * d2 <= Squared(std::min(a.size, b.size));
 }
 
 void DropSingleHits(std::vector<FinderPattern>& list) {
     std::erase_if(list, [](const FinderPattern& p) { return p.hits <= 1; });
 }
 
-// Diagonal k of a family over the region: direction 1 holds the pixels with
-// column - row = columns - 1 - k, direction 3 those with column + row = k;
-// both start on the top border, or on the side border once k passes it.
+// Diagonal k of a family over the image as passed: direction 1 holds the
+// pixels with column - row = columns - 1 - k, direction 3 those with
+// column + row = k; both start on the top border, or on the side border once
+// k passes it.
 PixelPoint DiagonalStart(int direction, int k, int columns) {
     if (k < columns) return direction == 1 ? PixelPoint{columns - 1 - k, 0} : PixelPoint{k, 0};
     return direction == 1 ? PixelPoint{0, k - columns + 1} : PixelPoint{columns - 1, k - columns + 1};
 }
 
-// Steps from `start` to the region border along a diagonal direction.
+// Steps from `start` to the border of the image as passed along a diagonal.
 int DiagonalLength(const ImageRegion& region, int direction, PixelPoint start) {
-    const int down = region.rowCount - 1 - start.row;
-    const int across = direction == 1 ? region.columnCount - 1 - start.column : start.column;
+    const int down = region.imageRows - 1 - start.row;
+    const int across = direction == 1 ? region.imageColumns - 1 - start.column : start.column;
     return std::min(down, across);
 }
 
-int Area2(const std::array<PixelPoint, 4>& q) {
-    int area = 0;
+int64_t Area2(const std::array<PixelPoint, 4>& q) {
+    int64_t area = 0;
     for (int i = 0; i < 4; ++i) {
         const PixelPoint& a = q[static_cast<size_t>(i)];
         const PixelPoint& b = q[static_cast<size_t>((i + 1) % 4)];
-        area += a.column * b.row - b.column * a.row;
+        area += static_cast<int64_t>(a.column) * b.row - static_cast<int64_t>(b.column) * a.row;
     }
-    return std::abs(area);
+    return area < 0 ? -area : area;
 }
 
 }  // namespace
@@ -99,15 +100,15 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
     return 0;
 }
 
+// Lines are laid out over the image as passed; ScanLine skips those that
+// leave the working region.
 void FinderLocator::ScanAll(const ImageRegion& region) {
-    const int rows = region.rowCount;
-    const int columns = region.columnCount;
     int threshold = kInitialThreshold;
-    for (int row = 1; row < rows; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    for (int row = 1; row < region.rowCount; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
     auto scanDiagonals = [&](int direction) {
         int diagonalThreshold = kInitialThreshold;
-        for (int k = 20; k < rows + columns - 21; k += 2) {
-            const PixelPoint start = DiagonalStart(direction, k, columns);
+        for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
+            const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
             const int length = DiagonalLength(region, direction, start);
             if (length + 1 >= kMinimumLinePixels) {
                 ScanLine(region, {direction, start.column, start.row, length}, diagonalThreshold, true);
@@ -119,7 +120,7 @@ void FinderLocator::ScanAll(const ImageRegion& region) {
     if (listA_.empty()) return;
 
     threshold = kInitialThreshold;
-    for (int column = 1; column < columns; column += 2) {
+    for (int column = 1; column < region.columnCount; column += 2) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
     scanDiagonals(3);
@@ -284,9 +285,8 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
     const int row = (outerStart.row + outerEnd.row) / 2;
     const int column = (outerStart.column + outerEnd.column) / 2;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const int d2 = Squared(it->row - row) + Squared(it->column - column);
-        const int smaller = std::min(it->size, width);
-        if (d2 < width * width + 1 && 4 * d2 < smaller * smaller) {
+        const int64_t d2 = Squared(it->row - row) + Squared(it->column - column);
+        if (d2 < Squared(width) + 1 && 4 * d2 < Squared(std::min(it->size, width))) {
             ++it->hits;
             it->rowSum += row;
             it->columnSum += column;
@@ -295,6 +295,9 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
             return;
         }
     }
+    // A full list makes room by dropping its single-hit candidates, which the
+    // clean-up after the scans drops anyway; only then are hits ignored.
+    if (static_cast<int>(list.size()) >= capacity_ - 1) DropSingleHits(list);
     if (static_cast<int>(list.size()) >= capacity_ - 1) return;
     FinderPattern p;
     p.row = row;
@@ -378,19 +381,19 @@ void FinderLocator::BuildTable(const ImageRegion& region, const LocatorOptions& 
 void FinderLocator::Measure(const ImageRegion& region, FinderPattern& p) {
     const int top = std::max(p.row - p.size, 0), bottom = std::min(p.row + p.size, region.rowCount - 1);
     const int left = std::max(p.column - p.size, 0), right = std::min(p.column + p.size, region.columnCount - 1);
-    std::array<int, 64> histogram{};
-    int pixels = 0;
+    std::array<int64_t, 64> histogram{};
+    int64_t pixels = 0;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) ++histogram[static_cast<size_t>(region.At(row, column) >> 2)];
         pixels += std::max(right - left + 1, 0);
     }
     int dark = 0;
-    for (int cumulative = 0; dark < 63; ++dark) {
+    for (int64_t cumulative = 0; dark < 63; ++dark) {
         cumulative += histogram[static_cast<size_t>(dark)];
         if (16 * cumulative > pixels) break;
     }
     int light = 63;
-    for (int cumulative = 0; light > dark + 1; --light) {
+    for (int64_t cumulative = 0; light > dark + 1; --light) {
         cumulative += histogram[static_cast<size_t>(light)];
         if (16 * cumulative > pixels) break;
     }

@@ -124,11 +124,13 @@ int CheckTriple(const ImageRegion& region, const FinderTriple& triple) {
                                                     static_cast<double>(deltas[i].row) * deltas[i].row));
         }
         if (lengths[0] < 10 || lengths[1] < 10) return 2;
-        const int s = p.size;
-        // Offset k * s / 8 (along) or k * s / 4 (across) of a unit vector.
+        const int64_t s = p.size;
+        // Offset k * s / 8 (along) or k * s / 4 (across) of a unit vector, in
+        // integers (64 bits: sizes and distances go up to the longest line).
         auto along = [&](int which, int k, int eighths) {
-            return PixelPoint{k * s * deltas[which].column / (eighths * lengths[which]),
-                              k * s * deltas[which].row / (eighths * lengths[which])};
+            const int64_t scale = k * s, divisor = static_cast<int64_t>(eighths) * lengths[which];
+            return PixelPoint{static_cast<int>(scale * deltas[which].column / divisor),
+                              static_cast<int>(scale * deltas[which].row / divisor)};
         };
         auto grey = [&](PixelPoint q) { return region.AtOr(q.row, q.column, 0); };
         int radius[2];

@@ -121,15 +121,15 @@ private:
         double l1 = std::max(chebyshev(out1), 1.0), l2 = std::max(chebyshev(out2), 1.0);
         int base = 0;
         PointF p1 = at(k), p2 = at(k + 1);
+        // "The last offset tried" is read as the offset the round settles on.
         for (int round = 0; round < 3; ++round) {
             int kept = base, keptSmaller = 0, keptLarger = 0, keptDifference = 1 << 30;
             for (int offset = base - 1; offset <= base + 1; ++offset) {
                 const PointF q1 = at(k) + (offset / l1) * out1;
                 const PointF q2 = at(k + 1) + (offset / l2) * out2;
                 const int a = LightCount(q1, q2), b = LightCount(q2, q1);
-                const int difference = std::abs(a - b);
-                if (difference <= keptDifference) {
-                    keptDifference = difference;
+                if (std::abs(a - b) <= keptDifference) {
+                    keptDifference = std::abs(a - b);
                     kept = offset;
                     keptSmaller = std::min(a, b);
                     keptLarger = std::max(a, b);

@@ -211,6 +211,10 @@ int OutlineFitter::FitEdges(const ImageRegion& region, const OutlineInput& input
     LineF lines[4];
     for (int e = 0; e < 4; ++e) {
         if (const int code = FitEdgeLine(edgePoints_[static_cast<size_t>(e)], input, lines[e]); code != 0) return code;
+        // The transition points are the outermost dark pixels, whose centres
+        // lie half a pixel inside the symbol's border: move the line out onto
+        // the border (its normal points outwards).
+        lines[e].c -= 0.5;
     }
     // Corner k lies on edge lines k - 1 and k: P1 = 0 x 1, P2 = 1 x 2, P3 = 2 x 3, P0 = 3 x 0.
     for (int k = 0; k < 4; ++k) {
