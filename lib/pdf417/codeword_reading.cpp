@@ -154,8 +154,10 @@ public:
     int Correct(CorrectionReport& report);
 
 private:
-    int ReadValue(int cluster, float step, Segment& segment) {
-        const int pattern = ReadCodeword(state_, cluster, rowHeight_, step, segment);
+    // Data codewords are graded; the indicator readings that only probe the
+    // row direction are not (half of them sample in the wrong cluster).
+    int ReadValue(int cluster, float step, Segment& segment, bool graded) {
+        const int pattern = ReadCodeword(state_, cluster, rowHeight_, step, segment, graded);
         return pattern < 0 ? -1 : EntryValue(LookupPattern(pattern));
     }
 
@@ -216,11 +218,11 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
         const float t = fitted ? fittedT(r) : static_cast<float>(r) + 0.5f;
         const Segment indicator{PointOn(lines_[0], t, R), PointOn(lines_[1], t, R)};
         Segment segment = indicator;
-        const int value = ReadValue(3 * (r % 3), 0.2f, segment);
+        const int value = ReadValue(3 * (r % 3), 0.2f, segment, false);
         if (value >= 0 && value / 30 == r / 3) ++topDown;
         if (fitted) continue;
         segment = indicator;
-        const int mirrored = ReadValue(3 * ((R - 1 - r) % 3), 0.2f, segment);
+        const int mirrored = ReadValue(3 * ((R - 1 - r) % 3), 0.2f, segment, false);
         if (mirrored >= 0 && mirrored / 30 == (R - 1 - r) / 3) ++reversed;
     }
     const bool rowsDown = fitted || topDown > reversed;
@@ -240,7 +242,7 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
             if (skipped(r)) continue;
             const int symbolRow = rowsDown ? r : R - 1 - r;
             MatrixCell& cell = state_.matrix.cells[symbolRow][j - 1];
-            cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment);
+            cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment, true);
             cell.segment = segment;
             segment.first = segment.first + RowStep(left, R) * advance;
             segment.second = segment.second + RowStep(right, R) * advance;
@@ -291,7 +293,7 @@ void SampleModules(const Raster& raster, const Segment& segment, float rowHeight
     }
 }
 
-int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment) {
+int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment, bool graded) {
     const Raster& raster = state.raster;
     const Point along = (segment.second - segment.first) / kModulesPerCodeword;
     const Point across = Unit(QuarterTurn(along)) * (rowHeight * Length(along));
@@ -324,9 +326,13 @@ int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, 
         records[recordCount] = {pattern, {Midpoint(segment.first, moved.first), Midpoint(segment.second, moved.second)}};
         int d = 0;
         while (d < distinctCount && distinct[d].pattern != pattern) ++d;
-        if (d == distinctCount) {
+        if (d == distinctCount) distinct[distinctCount++] = {pattern, 0, recordCount, kWhite, 0, -1};
+        // For grading, the pattern's cleanest sampling.
+        if (contrast > distinct[d].contrast) {
             const auto [darkest, lightest] = std::minmax_element(samples, samples + kModulesPerCodeword);
-            distinct[distinctCount++] = {pattern, 0, recordCount, *darkest, *lightest, contrast};
+            distinct[d].darkest = *darkest;
+            distinct[d].lightest = *lightest;
+            distinct[d].contrast = contrast;
         }
         ++distinct[d].count;
         ++recordCount;
@@ -338,7 +344,7 @@ int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, 
         if (distinct[d].count > distinct[winner].count) winner = d;
     }
     segment = records[distinct[winner].firstRecord].segment;
-    if (state.options.grading) state.grading.NoteCodeword(distinct[winner].darkest, distinct[winner].lightest,
+    if (graded && state.options.grading) state.grading.NoteCodeword(distinct[winner].darkest, distinct[winner].lightest,
                                                           distinct[winner].contrast);
     return distinct[winner].pattern;
 }

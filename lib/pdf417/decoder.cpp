@@ -9,6 +9,7 @@
 #include "pdf417/candidates.h"
 #include "pdf417/codeword_reading.h"
 #include "pdf417/data_interpretation.h"
+#include "pdf417/grading_profiles.h"
 #include "pdf417/option_set.h"
 #include "pdf417/pattern_search.h"
 #include "pdf417/row_indicators.h"
@@ -105,7 +106,9 @@ public:
 private:
     // Decodes one candidate into the record being built; true when decoded.
     bool TryCandidate(Candidate& candidate);
-    void KeepFailure();
+    // Keeps the attempt's record (and, for grading, its outline) when it is
+    // the better failure.
+    void KeepFailure(const Candidate* candidate, const SymbolDimensions* dimensions);
     void FinishRecord(int code);
 
     Pdf417OptionSet& set_;
@@ -114,8 +117,17 @@ private:
     int columns_;
 };
 
-void Decoding::KeepFailure() {
-    if (BetterFailure(state_.building.view, state_.failure.view)) state_.failure = state_.building;
+void Decoding::KeepFailure(const Candidate* candidate, const SymbolDimensions* dimensions) {
+    if (!BetterFailure(state_.building.view, state_.failure.view)) return;
+    state_.failure = state_.building;
+    DecoderState::FailedAttempt& attempt = state_.failedAttempt;
+    attempt.valid = candidate != nullptr && dimensions != nullptr;
+    if (!attempt.valid) return;
+    for (int i = 0; i < 4; ++i) attempt.outline[i] = candidate->found[i];
+    attempt.rows = dimensions->rows;
+    attempt.columns = dimensions->columns;
+    attempt.grading = state_.grading;
+    attempt.entry = state_.entry;
 }
 
 void Decoding::FinishRecord(int code) {
@@ -140,11 +152,16 @@ bool Decoding::TryCandidate(Candidate& candidate) {
     int code = ReadRowIndicators(state_, candidate, dimensions);
     if (code != kDecoded) {
         FinishRecord(code);
+        KeepFailure(nullptr, nullptr);
         return false;
     }
     record.view.rows = dimensions.rows;
     record.view.dataColumns = dimensions.columns;
     record.view.ecLevel = dimensions.level;
+    // A time-out in the grading profiles ends grading for this decode.
+    if (state_.options.grading && !MeasureStartPatternEdges(state_, candidate.found, dimensions.columns)) {
+        state_.options.grading = false;
+    }
     MatrixReading reading;
     code = ReadCodewordMatrix(state_, candidate, dimensions, reading);
     record.view.correctedCount = reading.report.corrected;
@@ -160,7 +177,11 @@ bool Decoding::TryCandidate(Candidate& candidate) {
             record.view.text = record.view.text2 = record.text;
         }
     }
+    if (code == kDecoded && state_.options.grading) {
+        MeasureRowProfiles(state_, candidate.found, dimensions.rows, dimensions.columns);
+    }
     FinishRecord(code);
+    if (code != kDecoded) KeepFailure(&candidate, &dimensions);
     return code == kDecoded;
 }
 
@@ -178,7 +199,7 @@ void Decoding::Run() {
                 SetCorners(state_.building, state_.rejected.extended, rows_, columns_);
             }
             FinishRecord(found);
-            KeepFailure();
+            KeepFailure(nullptr, nullptr);
             continue;
         }
         for (int i = 0; i < found; ++i) {
@@ -189,12 +210,20 @@ void Decoding::Run() {
                 StoreResult(set_, state_.building);
                 state_.decodedCount = set_.filled;
                 if (maxResults == 1) return;
-            } else {
-                KeepFailure();
             }
             if (state_.timer.stopped()) return;
         }
     }
+}
+
+// A decode that found nothing grades the attempt behind its failure record
+// (the best failed attempt by the failure ranking): its row profiles.
+void GradeFailedAttempt(DecoderState& state) {
+    DecoderState::FailedAttempt& attempt = state.failedAttempt;
+    state.grading = attempt.grading;
+    state.entry = attempt.entry;
+    MeasureRowProfiles(state, attempt.outline, attempt.rows, attempt.columns);
+    FillQualityBlock(state.grading, true, state.failure.view.quality);
 }
 
 }  // namespace
@@ -248,6 +277,7 @@ int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPoint
     state.timer.Start(0);
     state.stopReason = 0;
     state.grading = GradingState{};
+    state.failedAttempt.valid = false;
     state.decoded = set->results;
     state.decodedCount = 0;
     if (!ReserveResults(*set, state.options.maxResults)) {
@@ -267,6 +297,9 @@ int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPoint
         Decoding(*set, rows, columns).Run();
     }
     state.stopReason = state.timer.stopped() ? 1 : 0;
+    if (set->filled == 0 && state.options.grading && state.failedAttempt.valid && state.stopReason == 0) {
+        GradeFailedAttempt(state);
+    }
     set->info.stopReason = state.stopReason;
     set->info.stopText = StopReasonText(state.stopReason);
     set->info.count = state.stopReason != 0 ? 0 : set->filled;

@@ -73,6 +73,17 @@ struct DecoderState {
     ResultRecord building;  // the record of the attempt in progress
     ResultRecord failure;   // the best failed attempt
 
+    // The attempt behind the failure record, for grading a decode that
+    // found nothing: its outline, dimensions and measurements.
+    struct FailedAttempt {
+        bool valid = false;
+        Point outline[4];
+        int rows = 0;
+        int columns = 0;
+        GradingState grading;
+        StrategyEntry entry{12, 1};
+    } failedAttempt;
+
     DecodeTimer timer;
     int stopReason = 0;
     GradingState grading;
