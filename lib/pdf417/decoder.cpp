@@ -67,11 +67,14 @@ void FreeOptionSet(Pdf417OptionSet* set) {
     delete set;
 }
 
+// A result list beyond this many bytes counts as an allocation failure.
+constexpr size_t kMaxResultListBytes = size_t{1} << 30;
+
 // Makes the result list hold `count` records; false when memory ran out.
 bool ReserveResults(Pdf417OptionSet& set, int count) {
     const size_t wanted = static_cast<size_t>(count);
     if (wanted <= set.capacity) return true;
-    if (wanted > std::numeric_limits<size_t>::max() / sizeof(ResultRecord)) return false;
+    if (wanted > kMaxResultListBytes / sizeof(ResultRecord)) return false;
     void* grown = std::realloc(set.results, wanted * sizeof(ResultRecord));
     if (grown == nullptr) return false;
     set.results = static_cast<ResultRecord*>(grown);
