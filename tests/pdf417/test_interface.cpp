@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf417/pdf417_decoder.h"
+#include "pdf417/raster.h"
 #include "support/renderer.h"
 
 namespace {
@@ -220,6 +221,30 @@ TEST(Interface, ImageLargerThanTheMaximaIsCropped) {
     EXPECT_EQ(large.Decode(image), 1);
 }
 
+// A symbol cut by the image border: every read near or beyond the border
+// stays inside the image (the sanitizers watch).
+TEST(Interface, SymbolCutByTheImageBorder) {
+    symtest::SymbolSpec spec;
+    spec.symbology = BARCODE_PDF417;
+    spec.data = "Cut by the border of the image";
+    spec.option2 = 4;
+    const symtest::EncodedSymbol symbol = symtest::Encode(spec);
+    for (const double angle : {0.0, 90.0, 180.0, 15.0}) {
+        symtest::Placement at;
+        at.moduleSize = 3;
+        at.angleDegrees = angle;
+        at.centerX = 40;
+        at.centerY = 30;
+        symtest::Effects fx;
+        fx.width = 300;
+        fx.height = 200;
+        symtest::Scene scene = symtest::Render({{symbol, at}}, fx);
+        const Pdf417Options options = {3, 2, 1, 2, 0, 0, 1};
+        Decoder decoder(200, 300, &options);
+        EXPECT_EQ(decoder.Decode(scene.image), 0) << angle;
+    }
+}
+
 TEST(Interface, DecodersOnDifferentStatesRunConcurrently) {
     std::vector<std::thread> threads;
     std::vector<int> counts(4, -1);
@@ -259,6 +284,28 @@ TEST(Interface, GarbageImagesAreHandledCleanly) {
         EXPECT_LE(count, options.maxResults);
         EXPECT_NE(decoder.Result(0), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without the padded copy the caller's rows are read directly; every read
+// outside them is white.
+TEST(Raster, ReadsOutsideTheImageAreWhite) {
+    unsigned char pixels[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    unsigned char* rows[2] = {pixels[0], pixels[1]};
+    symdec::pdf417::Raster raster;
+    raster.Bind(rows, 2, 3, 0);
+    EXPECT_EQ(raster.At(1, 2), 6);
+    for (const auto& [r, c] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{-50, 70}}) {
+        EXPECT_EQ(raster.At(r, c), 255) << r << "," << c;
+    }
+    int line[6];
+    raster.ReadRow(1, -2, 6, line);
+    EXPECT_EQ(std::vector<int>(line, line + 6), (std::vector<int>{255, 255, 4, 5, 6, 255}));
+    raster.ReadColumn(0, -1, 4, line);
+    EXPECT_EQ(std::vector<int>(line, line + 4), (std::vector<int>{255, 1, 4, 255}));
 }
 
 }  // namespace
