@@ -242,7 +242,7 @@ bool DecoderState::Initialise(int rows, int columns) {
     profile.reset(new (std::nothrow) int[static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
-    if (!profile || !scratch || !edges) return false;
+    if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2)) return false;
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);
     ResetRecord(failure);

@@ -52,6 +52,7 @@ struct DecoderState {
     std::unique_ptr<int[]> profile;     // a scan line or a row profile
     std::unique_ptr<int[]> scratch;     // two more lines
     std::unique_ptr<Edge[]> edges;      // room for two lines' edges
+    ColumnStrip strip;                  // columns of a transposed pass
     int lineBufferLength = 0;
 
     // Hits of a pass and of its reversed partner, scanned together.

@@ -1,6 +1,7 @@
 #include "pdf417/scan_lines.h"
 
 #include <algorithm>
+#include <new>
 
 namespace symdec::pdf417 {
 namespace {
@@ -9,20 +10,60 @@ constexpr int kMinimumWidestElement = 8;
 
 }  // namespace
 
-int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch) {
+bool ColumnStrip::Allocate(int length) {
+    capacity_ = length;
+    samples_.reset(new (std::nothrow) int[static_cast<size_t>(kMaxColumns) * static_cast<size_t>(length)]);
+    return samples_ != nullptr;
+}
+
+void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int from, int length) {
+    count_ = std::min(count, kMaxColumns);
+    from_ = from;
+    length_ = std::min(length, capacity_);
+    std::copy_n(columns, count_, columns_);
+    for (int i = 0; i < length_; ++i) {
+        const int row = from + i;
+        const bool rowReadable = raster.Readable(row, 0);
+        const unsigned char* pixels = rowReadable ? raster.Row(row) : nullptr;
+        for (int k = 0; k < count_; ++k) {
+            const int column = columns_[k];
+            samples_[static_cast<size_t>(k) * static_cast<size_t>(capacity_) + static_cast<size_t>(i)] =
+                rowReadable && raster.Readable(row, column) ? pixels[column] : kWhite;
+        }
+    }
+}
+
+bool ColumnStrip::Read(int column, int from, int count, int* out) const {
+    if (from < from_ || from + count > from_ + length_) return false;
+    for (int k = 0; k < count_; ++k) {
+        if (columns_[k] != column) continue;
+        const int* samples = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
+        std::copy_n(samples + (from - from_), count, out);
+        return true;
+    }
+    return false;
+}
+
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch,
+                   const ColumnStrip* strip) {
     const int length = view.LineLength() + 2 * kProfileMargin;
+    auto read = [&](int which, int from, int count, int* out) {
+        const bool cached = strip != nullptr && view.pass().transposed && !view.pass().reversed &&
+                            strip->Read(which, from, count, out);
+        if (!cached) view.ReadLine(which, from, count, out);
+    };
     if (smoothing <= 1) {
-        view.ReadLine(line, -kProfileMargin, length, profile);
+        read(line, -kProfileMargin, length, profile);
     } else if (smoothing == 2) {
-        view.ReadLine(line, -kProfileMargin, length + 1, profile);
+        read(line, -kProfileMargin, length + 1, profile);
         for (int i = 0; i < length; ++i) profile[i] = (profile[i] + profile[i + 1]) / 2;
     } else {
         // 4 x the sample and its four neighbours, over 8.
         int* above = scratch;
         int* below = scratch + length + 2;
-        view.ReadLine(line, -kProfileMargin - 1, length + 2, profile);
-        view.ReadLine(line - 1, -kProfileMargin, length, above);
-        view.ReadLine(line + 1, -kProfileMargin, length, below);
+        read(line, -kProfileMargin - 1, length + 2, profile);
+        read(line - 1, -kProfileMargin, length, above);
+        read(line + 1, -kProfileMargin, length, below);
         int previous = profile[0];
         for (int i = 0; i < length; ++i) {
             const int centre = profile[i + 1];
