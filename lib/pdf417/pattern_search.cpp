@@ -16,14 +16,18 @@ constexpr int kMinimumFirstExtent = 5;  // lines the longest column must span
 constexpr int kMinimumKeptExtent = 4;   // lines every kept column must span
 constexpr int kFittedStopColumns = 3;
 
+// Start and stop patterns at every bar of a line's edges.
 void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
-    for (const PatternTemplate* pattern : {&kStartTemplate, &kStopTemplate}) {
-        auto& list = pattern == &kStartTemplate ? hits.start : hits.stop;
-        int from = 0;
-        int width = 0;
-        for (int i = MatchPattern(edges, count, *pattern, from, width); i >= 0;
-             i = MatchPattern(edges, count, *pattern, from, width)) {
-            list.Push({line, static_cast<float>(edges[i].position - kProfileMargin), static_cast<float>(width)});
+    const int shortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    for (int i = 0; i + 8 < count; i += 2) {
+        // Most bars fail the first pair of both patterns.
+        if (2 * (edges[i + 2].position - edges[i].position) + 1 <= 2 * shortestFirstPair) continue;
+        const float position = static_cast<float>(edges[i].position - kProfileMargin);
+        if (const int w = MatchPatternAt(edges, count, i, kStartTemplate)) {
+            hits.start.Push({line, position, static_cast<float>(w)});
+        }
+        if (const int w = MatchPatternAt(edges, count, i, kStopTemplate)) {
+            hits.stop.Push({line, position, static_cast<float>(w)});
         }
     }
 }

@@ -29,7 +29,7 @@ public:
     bool Read(int column, int from, int count, int* out) const;
 
 private:
-    std::unique_ptr<int[]> samples_;
+    std::unique_ptr<unsigned char[]> samples_;
     int capacity_ = 0;
     int columns_[kMaxColumns] = {};
     int count_ = 0;
@@ -76,9 +76,8 @@ struct PatternTemplate {
 inline constexpr PatternTemplate kStartTemplate{{9, 2, 2, 2, 2, 2, 4}, 2};
 inline constexpr PatternTemplate kStopTemplate{{8, 2, 4, 4, 2, 2, 3}, 1};
 
-// Finds the next occurrence of a pattern from edge index `from` (even, a
-// bar); returns its first edge index and sets `width` (17 modules), or
-// returns -1. `from` moves two elements past a match.
-int MatchPattern(const Edge* edges, int count, const PatternTemplate& pattern, int& from, int& width);
+// Whether a pattern begins at edge index i (even, a bar), matched by its
+// edge-to-similar-edge distances: its width W (17 modules) in samples, or 0.
+int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern);
 
 }  // namespace symdec::pdf417
