@@ -175,23 +175,27 @@ int MatrixReader::Prepare(Outline o, bool oneSided) {
     const float widths = std::floor(Distance(o.d, o.a)) + std::floor(Distance(o.c, o.b));
     const float q = widths > 0 ? h * 17 * static_cast<float>(c + k) / (widths * static_cast<float>(rows_)) : 0;
     if (!(q >= 0.5f && q <= 10)) return kGeometryError;
-    if (!oneSided) {
-        Segment top{o.d + (o.d - o.a) / static_cast<float>(c + 3), o.a};
-        Segment bottom{o.b, o.c + (o.c - o.b) / static_cast<float>(c + 3)};
-        const float unit = std::floor(Distance(o.d, o.a)) / (17.0f * static_cast<float>(c + 3));
-        const float sigmas[3] = {0.6f, 0.4f, 0.2f};
-        const int reaches[3] = {4, 2, 2};
-        for (int i = 0; i < 3; ++i) {
-            if (!SearchLine(state_, top, unit, sigmas[i], reaches[i]) ||
-                !SearchLine(state_, bottom, unit, sigmas[i], reaches[i])) {
-                return kNotFound;
-            }
+    // The top and bottom edges, refined to the strongest contrast. A
+    // two-sided symbol's reach one codeword beyond the stop pattern's first
+    // bar, to its far end. A one-sided symbol's far side was only placed by
+    // the start side's direction; its refined edges correct that direction,
+    // which over a long symbol decides which row each codeword is read in.
+    const float far = oneSided ? 0.0f : 1.0f / static_cast<float>(c + 3);
+    Segment top{o.d + (o.d - o.a) * far, o.a};
+    Segment bottom{o.b, o.c + (o.c - o.b) * far};
+    const float edgeUnit = std::floor(Distance(o.d, o.a)) / (17.0f * static_cast<float>(oneSided ? c + 2 : c + 3));
+    const float sigmas[3] = {0.6f, 0.4f, 0.2f};
+    const int reaches[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        if (!SearchLine(state_, top, edgeUnit, sigmas[i], reaches[i]) ||
+            !SearchLine(state_, bottom, edgeUnit, sigmas[i], reaches[i])) {
+            return kNotFound;
         }
-        o.a = top.second;
-        o.d = top.first;
-        o.b = bottom.first;
-        o.c = bottom.second;
     }
+    o.a = top.second;
+    o.d = top.first;
+    o.b = bottom.first;
+    o.c = bottom.second;
     const float w2 = std::floor(Length((o.a - o.d) + (o.b - o.c)));
     if (w2 <= 0) return kGeometryError;
     rowHeight_ = h * 17 * static_cast<float>(c + k) / (w2 * static_cast<float>(rows_));

@@ -265,12 +265,52 @@ Pdf417OptionSet* CreateOptions(Pdf417OptionSet* handle, const Pdf417Options* opt
     return set;
 }
 
+namespace {
+
+bool Searchable(int rows, int columns, unsigned char* const* rowPointers) {
+    return rows >= kMinimumRows && columns >= kMinimumColumns && rowPointers != nullptr &&
+           std::none_of(rowPointers, rowPointers + rows, [](const unsigned char* row) { return row == nullptr; });
+}
+
+// Filters and copies the image, then runs the search.
+void Search(Pdf417OptionSet& set, DecoderState& state, int rows, int columns, unsigned char* const* rowPointers) {
+    state.timer.Start(state.options.timeLimitMs);
+    if (state.options.imageFilter == -1 || state.options.imageFilter == 1) {
+        ApplyImageFilter(rowPointers, rows, columns, state.options.imageFilter == -1);
+    }
+    const int usedRows = rows < state.capacity ? rows : state.capacity - 1;
+    const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
+    state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
+    const long long limit = 20LL * state.options.maxResults + 2;
+    state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
+    Decoding(set, rows, columns).Run();
+}
+
+// The image information after a decode, with the failure view when nothing
+// is reported.
+void Finish(Pdf417OptionSet& set, DecoderState& state) {
+    state.stopReason = state.timer.stopped() ? 1 : 0;
+    if (set.filled == 0 && state.options.grading && state.failedAttempt.valid && state.stopReason == 0) {
+        GradeFailedAttempt(state);
+    }
+    set.info.stopReason = state.stopReason;
+    set.info.stopText = StopReasonText(state.stopReason);
+    set.info.count = state.stopReason != 0 ? 0 : set.filled;
+    if (set.info.count == 0) {
+        set.failureView = state.failure.view;
+        set.failureView.message = StatusMessage(set.failureView.code);
+        set.info.code = set.failureView.code;
+    }
+    set.info.message = StatusMessage(set.info.code);
+}
+
+}  // namespace
+
 int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPointers) {
-    if (!Valid(set)) return kOutOfMemory;
+    if (!Valid(set)) return kInvalidHandle;
     DecoderState& state = *set->state;
     set->filled = 0;
     ResetInfo(set->info);
-    state.options = state.defaults;
     state.options = set->options;
     if (set->options.maxResults < 1) set->options.maxResults = state.options.maxResults = 1;
     // The failure record, the stop flag and the stop reason start afresh
@@ -285,34 +325,11 @@ int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPoint
     state.decodedCount = 0;
     if (!ReserveResults(*set, state.options.maxResults)) {
         state.failure.view.code = kOutOfMemory;
-    } else if (rows >= kMinimumRows && columns >= kMinimumColumns && rowPointers != nullptr &&
-               std::none_of(rowPointers, rowPointers + rows, [](const unsigned char* row) { return row == nullptr; })) {
-        state.timer.Start(state.options.timeLimitMs);
-        if (state.options.imageFilter == -1 || state.options.imageFilter == 1) {
-            ApplyImageFilter(rowPointers, rows, columns, state.options.imageFilter == -1);
-        }
-        const int usedRows = rows < state.capacity ? rows : state.capacity - 1;
-        const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
-        state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
-        const long long limit = 20LL * state.options.maxResults + 2;
-        state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
+    } else if (Searchable(rows, columns, rowPointers)) {
         state.decoded = set->results;
-        Decoding(*set, rows, columns).Run();
+        Search(*set, state, rows, columns, rowPointers);
     }
-    state.stopReason = state.timer.stopped() ? 1 : 0;
-    if (set->filled == 0 && state.options.grading && state.failedAttempt.valid && state.stopReason == 0) {
-        GradeFailedAttempt(state);
-    }
-    set->info.stopReason = state.stopReason;
-    set->info.stopText = StopReasonText(state.stopReason);
-    set->info.count = state.stopReason != 0 ? 0 : set->filled;
-    if (set->info.count == 0) {
-        set->failureView = state.failure.view;
-        state.failure.view.message = StatusMessage(state.failure.view.code);
-        set->failureView.message = StatusMessage(set->failureView.code);
-        set->info.code = set->failureView.code;
-    }
-    set->info.message = StatusMessage(set->info.code);
+    Finish(*set, state);
     return set->info.count;
 }
 

@@ -131,6 +131,8 @@ bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::Pass
         ColumnsOf(state, hits.start, state.startColumns);
         ColumnsOf(state, hits.stop, state.stopColumns);
     } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
+        // Start patterns alone (a compact symbol); one or two stop hits are
+        // chance matches in data, as common as none.
         ColumnsOf(state, hits.start, state.startColumns);
     }
     for (Column& column : state.startColumns) {
