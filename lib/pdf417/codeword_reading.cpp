@@ -154,8 +154,10 @@ public:
     int Correct(CorrectionReport& report);
 
 private:
-    int ReadValue(int cluster, float step, Segment& segment) {
-        const int pattern = ReadCodeword(state_, cluster, rowHeight_, step, segment);
+    // Data codewords are graded; the indicator readings that only probe the
+    // row direction are not (half of them sample in the wrong cluster).
+    int ReadValue(int cluster, float step, Segment& segment, bool graded) {
+        const int pattern = ReadCodeword(state_, cluster, rowHeight_, step, segment, graded);
         return pattern < 0 ? -1 : EntryValue(LookupPattern(pattern));
     }
 
@@ -173,23 +175,27 @@ int MatrixReader::Prepare(Outline o, bool oneSided) {
     const float widths = std::floor(Distance(o.d, o.a)) + std::floor(Distance(o.c, o.b));
     const float q = widths > 0 ? h * 17 * static_cast<float>(c + k) / (widths * static_cast<float>(rows_)) : 0;
     if (!(q >= 0.5f && q <= 10)) return kGeometryError;
-    if (!oneSided) {
-        Segment top{o.d + (o.d - o.a) / static_cast<float>(c + 3), o.a};
-        Segment bottom{o.b, o.c + (o.c - o.b) / static_cast<float>(c + 3)};
-        const float unit = std::floor(Distance(o.d, o.a)) / (17.0f * static_cast<float>(c + 3));
-        const float sigmas[3] = {0.6f, 0.4f, 0.2f};
-        const int reaches[3] = {4, 2, 2};
-        for (int i = 0; i < 3; ++i) {
-            if (!SearchLine(state_, top, unit, sigmas[i], reaches[i]) ||
-                !SearchLine(state_, bottom, unit, sigmas[i], reaches[i])) {
-                return kNotFound;
-            }
+    // The top and bottom edges, refined to the strongest contrast. A
+    // two-sided symbol's reach one codeword beyond the stop pattern's first
+    // bar, to its far end. A one-sided symbol's far side was only placed by
+    // the start side's direction; its refined edges correct that direction,
+    // which over a long symbol decides which row each codeword is read in.
+    const float far = oneSided ? 0.0f : 1.0f / static_cast<float>(c + 3);
+    Segment top{o.d + (o.d - o.a) * far, o.a};
+    Segment bottom{o.b, o.c + (o.c - o.b) * far};
+    const float edgeUnit = std::floor(Distance(o.d, o.a)) / (17.0f * static_cast<float>(oneSided ? c + 2 : c + 3));
+    const float sigmas[3] = {0.6f, 0.4f, 0.2f};
+    const int reaches[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        if (!SearchLine(state_, top, edgeUnit, sigmas[i], reaches[i]) ||
+            !SearchLine(state_, bottom, edgeUnit, sigmas[i], reaches[i])) {
+            return kNotFound;
         }
-        o.a = top.second;
-        o.d = top.first;
-        o.b = bottom.first;
-        o.c = bottom.second;
     }
+    o.a = top.second;
+    o.d = top.first;
+    o.b = bottom.first;
+    o.c = bottom.second;
     const float w2 = std::floor(Length((o.a - o.d) + (o.b - o.c)));
     if (w2 <= 0) return kGeometryError;
     rowHeight_ = h * 17 * static_cast<float>(c + k) / (w2 * static_cast<float>(rows_));
@@ -216,11 +222,11 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
         const float t = fitted ? fittedT(r) : static_cast<float>(r) + 0.5f;
         const Segment indicator{PointOn(lines_[0], t, R), PointOn(lines_[1], t, R)};
         Segment segment = indicator;
-        const int value = ReadValue(3 * (r % 3), 0.2f, segment);
+        const int value = ReadValue(3 * (r % 3), 0.2f, segment, false);
         if (value >= 0 && value / 30 == r / 3) ++topDown;
         if (fitted) continue;
         segment = indicator;
-        const int mirrored = ReadValue(3 * ((R - 1 - r) % 3), 0.2f, segment);
+        const int mirrored = ReadValue(3 * ((R - 1 - r) % 3), 0.2f, segment, false);
         if (mirrored >= 0 && mirrored / 30 == (R - 1 - r) / 3) ++reversed;
     }
     const bool rowsDown = fitted || topDown > reversed;
@@ -240,7 +246,7 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
             if (skipped(r)) continue;
             const int symbolRow = rowsDown ? r : R - 1 - r;
             MatrixCell& cell = state_.matrix.cells[symbolRow][j - 1];
-            cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment);
+            cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment, true);
             cell.segment = segment;
             segment.first = segment.first + RowStep(left, R) * advance;
             segment.second = segment.second + RowStep(right, R) * advance;
@@ -291,7 +297,7 @@ void SampleModules(const Raster& raster, const Segment& segment, float rowHeight
     }
 }
 
-int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment) {
+int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment, bool graded) {
     const Raster& raster = state.raster;
     const Point along = (segment.second - segment.first) / kModulesPerCodeword;
     const Point across = Unit(QuarterTurn(along)) * (rowHeight * Length(along));
@@ -324,9 +330,13 @@ int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, 
         records[recordCount] = {pattern, {Midpoint(segment.first, moved.first), Midpoint(segment.second, moved.second)}};
         int d = 0;
         while (d < distinctCount && distinct[d].pattern != pattern) ++d;
-        if (d == distinctCount) {
+        if (d == distinctCount) distinct[distinctCount++] = {pattern, 0, recordCount, kWhite, 0, -1};
+        // For grading, the pattern's cleanest sampling.
+        if (contrast > distinct[d].contrast) {
             const auto [darkest, lightest] = std::minmax_element(samples, samples + kModulesPerCodeword);
-            distinct[distinctCount++] = {pattern, 0, recordCount, *darkest, *lightest, contrast};
+            distinct[d].darkest = *darkest;
+            distinct[d].lightest = *lightest;
+            distinct[d].contrast = contrast;
         }
         ++distinct[d].count;
         ++recordCount;
@@ -338,7 +348,7 @@ int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, 
         if (distinct[d].count > distinct[winner].count) winner = d;
     }
     segment = records[distinct[winner].firstRecord].segment;
-    if (state.options.grading) state.grading.NoteCodeword(distinct[winner].darkest, distinct[winner].lightest,
+    if (graded && state.options.grading) state.grading.NoteCodeword(distinct[winner].darkest, distinct[winner].lightest,
                                                           distinct[winner].contrast);
     return distinct[winner].pattern;
 }

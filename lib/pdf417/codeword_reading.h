@@ -15,8 +15,8 @@ void SampleModules(const Raster& raster, const Segment& segment, float rowHeight
 // Reads one codeword of `cluster` (0, 3 or 6; negative: any cluster, one
 // attempt) between the segment's ends, trying displaced segments; returns its
 // 15-bit pattern and moves the segment to where it was read, or returns -1
-// and leaves the segment.
-int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment);
+// and leaves the segment. A `graded` reading updates the grading values.
+int ReadCodeword(DecoderState& state, int cluster, float rowHeight, float step, Segment& segment, bool graded = true);
 
 // The edge contrast of a line: the mean grey on its +n side minus the mean
 // on its -n side (n its unit normal (d_col, -d_row)), 0.8 unit apart.

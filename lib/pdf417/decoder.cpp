@@ -9,6 +9,7 @@
 #include "pdf417/candidates.h"
 #include "pdf417/codeword_reading.h"
 #include "pdf417/data_interpretation.h"
+#include "pdf417/grading_profiles.h"
 #include "pdf417/option_set.h"
 #include "pdf417/pattern_search.h"
 #include "pdf417/row_indicators.h"
@@ -66,11 +67,14 @@ void FreeOptionSet(Pdf417OptionSet* set) {
     delete set;
 }
 
+// A result list beyond this many bytes counts as an allocation failure.
+constexpr size_t kMaxResultListBytes = size_t{1} << 30;
+
 // Makes the result list hold `count` records; false when memory ran out.
 bool ReserveResults(Pdf417OptionSet& set, int count) {
     const size_t wanted = static_cast<size_t>(count);
     if (wanted <= set.capacity) return true;
-    if (wanted > std::numeric_limits<size_t>::max() / sizeof(ResultRecord)) return false;
+    if (wanted > kMaxResultListBytes / sizeof(ResultRecord)) return false;
     void* grown = std::realloc(set.results, wanted * sizeof(ResultRecord));
     if (grown == nullptr) return false;
     set.results = static_cast<ResultRecord*>(grown);
@@ -105,7 +109,9 @@ public:
 private:
     // Decodes one candidate into the record being built; true when decoded.
     bool TryCandidate(Candidate& candidate);
-    void KeepFailure();
+    // Keeps the attempt's record (and, for grading, its outline) when it is
+    // the better failure.
+    void KeepFailure(const Candidate* candidate, const SymbolDimensions* dimensions);
     void FinishRecord(int code);
 
     Pdf417OptionSet& set_;
@@ -114,8 +120,17 @@ private:
     int columns_;
 };
 
-void Decoding::KeepFailure() {
-    if (BetterFailure(state_.building.view, state_.failure.view)) state_.failure = state_.building;
+void Decoding::KeepFailure(const Candidate* candidate, const SymbolDimensions* dimensions) {
+    if (!BetterFailure(state_.building.view, state_.failure.view)) return;
+    state_.failure = state_.building;
+    DecoderState::FailedAttempt& attempt = state_.failedAttempt;
+    attempt.valid = candidate != nullptr && dimensions != nullptr;
+    if (!attempt.valid) return;
+    for (int i = 0; i < 4; ++i) attempt.outline[i] = candidate->found[i];
+    attempt.rows = dimensions->rows;
+    attempt.columns = dimensions->columns;
+    attempt.grading = state_.grading;
+    attempt.entry = state_.entry;
 }
 
 void Decoding::FinishRecord(int code) {
@@ -140,11 +155,16 @@ bool Decoding::TryCandidate(Candidate& candidate) {
     int code = ReadRowIndicators(state_, candidate, dimensions);
     if (code != kDecoded) {
         FinishRecord(code);
+        KeepFailure(nullptr, nullptr);
         return false;
     }
     record.view.rows = dimensions.rows;
     record.view.dataColumns = dimensions.columns;
     record.view.ecLevel = dimensions.level;
+    // A time-out in the grading profiles ends grading for this decode.
+    if (state_.options.grading && !MeasureStartPatternEdges(state_, candidate.found, dimensions.columns)) {
+        state_.options.grading = false;
+    }
     MatrixReading reading;
     code = ReadCodewordMatrix(state_, candidate, dimensions, reading);
     record.view.correctedCount = reading.report.corrected;
@@ -160,7 +180,11 @@ bool Decoding::TryCandidate(Candidate& candidate) {
             record.view.text = record.view.text2 = record.text;
         }
     }
+    if (code == kDecoded && state_.options.grading) {
+        MeasureRowProfiles(state_, candidate.found, dimensions.rows, dimensions.columns);
+    }
     FinishRecord(code);
+    if (code != kDecoded) KeepFailure(&candidate, &dimensions);
     return code == kDecoded;
 }
 
@@ -178,7 +202,7 @@ void Decoding::Run() {
                 SetCorners(state_.building, state_.rejected.extended, rows_, columns_);
             }
             FinishRecord(found);
-            KeepFailure();
+            KeepFailure(nullptr, nullptr);
             continue;
         }
         for (int i = 0; i < found; ++i) {
@@ -189,12 +213,20 @@ void Decoding::Run() {
                 StoreResult(set_, state_.building);
                 state_.decodedCount = set_.filled;
                 if (maxResults == 1) return;
-            } else {
-                KeepFailure();
             }
             if (state_.timer.stopped()) return;
         }
     }
+}
+
+// A decode that found nothing grades the attempt behind its failure record
+// (the best failed attempt by the failure ranking): its row profiles.
+void GradeFailedAttempt(DecoderState& state) {
+    DecoderState::FailedAttempt& attempt = state.failedAttempt;
+    state.grading = attempt.grading;
+    state.entry = attempt.entry;
+    MeasureRowProfiles(state, attempt.outline, attempt.rows, attempt.columns);
+    FillQualityBlock(state.grading, true, state.failure.view.quality);
 }
 
 }  // namespace
@@ -210,7 +242,7 @@ bool DecoderState::Initialise(int rows, int columns) {
     profile.reset(new (std::nothrow) int[static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
-    if (!profile || !scratch || !edges) return false;
+    if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2)) return false;
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);
     ResetRecord(failure);
@@ -233,12 +265,52 @@ Pdf417OptionSet* CreateOptions(Pdf417OptionSet* handle, const Pdf417Options* opt
     return set;
 }
 
+namespace {
+
+bool Searchable(int rows, int columns, unsigned char* const* rowPointers) {
+    return rows >= kMinimumRows && columns >= kMinimumColumns && rowPointers != nullptr &&
+           std::none_of(rowPointers, rowPointers + rows, [](const unsigned char* row) { return row == nullptr; });
+}
+
+// Filters and copies the image, then runs the search.
+void Search(Pdf417OptionSet& set, DecoderState& state, int rows, int columns, unsigned char* const* rowPointers) {
+    state.timer.Start(state.options.timeLimitMs);
+    if (state.options.imageFilter == -1 || state.options.imageFilter == 1) {
+        ApplyImageFilter(rowPointers, rows, columns, state.options.imageFilter == -1);
+    }
+    const int usedRows = rows < state.capacity ? rows : state.capacity - 1;
+    const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
+    state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
+    const long long limit = 20LL * state.options.maxResults + 2;
+    state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
+    Decoding(set, rows, columns).Run();
+}
+
+// The image information after a decode, with the failure view when nothing
+// is reported.
+void Finish(Pdf417OptionSet& set, DecoderState& state) {
+    state.stopReason = state.timer.stopped() ? 1 : 0;
+    if (set.filled == 0 && state.options.grading && state.failedAttempt.valid && state.stopReason == 0) {
+        GradeFailedAttempt(state);
+    }
+    set.info.stopReason = state.stopReason;
+    set.info.stopText = StopReasonText(state.stopReason);
+    set.info.count = state.stopReason != 0 ? 0 : set.filled;
+    if (set.info.count == 0) {
+        set.failureView = state.failure.view;
+        set.failureView.message = StatusMessage(set.failureView.code);
+        set.info.code = set.failureView.code;
+    }
+    set.info.message = StatusMessage(set.info.code);
+}
+
+}  // namespace
+
 int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPointers) {
-    if (!Valid(set)) return kOutOfMemory;
+    if (!Valid(set)) return kInvalidHandle;
     DecoderState& state = *set->state;
     set->filled = 0;
     ResetInfo(set->info);
-    state.options = state.defaults;
     state.options = set->options;
     if (set->options.maxResults < 1) set->options.maxResults = state.options.maxResults = 1;
     // The failure record, the stop flag and the stop reason start afresh
@@ -248,35 +320,16 @@ int Decode(Pdf417OptionSet* set, int rows, int columns, unsigned char** rowPoint
     state.timer.Start(0);
     state.stopReason = 0;
     state.grading = GradingState{};
+    state.failedAttempt.valid = false;
     state.decoded = set->results;
     state.decodedCount = 0;
     if (!ReserveResults(*set, state.options.maxResults)) {
         state.failure.view.code = kOutOfMemory;
-    } else if (rows >= kMinimumRows && columns >= kMinimumColumns && rowPointers != nullptr &&
-               std::none_of(rowPointers, rowPointers + rows, [](const unsigned char* row) { return row == nullptr; })) {
-        state.timer.Start(state.options.timeLimitMs);
-        if (state.options.imageFilter == -1 || state.options.imageFilter == 1) {
-            ApplyImageFilter(rowPointers, rows, columns, state.options.imageFilter == -1);
-        }
-        const int usedRows = rows < state.capacity ? rows : state.capacity - 1;
-        const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
-        state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
-        const long long limit = 20LL * state.options.maxResults + 2;
-        state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
+    } else if (Searchable(rows, columns, rowPointers)) {
         state.decoded = set->results;
-        Decoding(*set, rows, columns).Run();
+        Search(*set, state, rows, columns, rowPointers);
     }
-    state.stopReason = state.timer.stopped() ? 1 : 0;
-    set->info.stopReason = state.stopReason;
-    set->info.stopText = StopReasonText(state.stopReason);
-    set->info.count = state.stopReason != 0 ? 0 : set->filled;
-    if (set->info.count == 0) {
-        set->failureView = state.failure.view;
-        state.failure.view.message = StatusMessage(state.failure.view.code);
-        set->failureView.message = StatusMessage(set->failureView.code);
-        set->info.code = set->failureView.code;
-    }
-    set->info.message = StatusMessage(set->info.code);
+    Finish(*set, state);
     return set->info.count;
 }
 

@@ -52,6 +52,7 @@ struct DecoderState {
     std::unique_ptr<int[]> profile;     // a scan line or a row profile
     std::unique_ptr<int[]> scratch;     // two more lines
     std::unique_ptr<Edge[]> edges;      // room for two lines' edges
+    ColumnStrip strip;                  // columns of a transposed pass
     int lineBufferLength = 0;
 
     // Hits of a pass and of its reversed partner, scanned together.
@@ -72,6 +73,17 @@ struct DecoderState {
 
     ResultRecord building;  // the record of the attempt in progress
     ResultRecord failure;   // the best failed attempt
+
+    // The attempt behind the failure record, for grading a decode that
+    // found nothing: its outline, dimensions and measurements.
+    struct FailedAttempt {
+        bool valid = false;
+        Point outline[4];
+        int rows = 0;
+        int columns = 0;
+        GradingState grading;
+        StrategyEntry entry{12, 1};
+    } failedAttempt;
 
     DecodeTimer timer;
     int stopReason = 0;

@@ -32,9 +32,8 @@ float UnusedErrorCorrection(const GradingState& g) {
 }
 
 void Measured(const GradingState& g, Pdf417QualityBlock& b) {
-    const int darkest = g.symbolDarkest >= 0 ? g.symbolDarkest : g.scanDarkest;
-    const int lightest = g.symbolLightest >= 0 ? g.symbolLightest : g.scanLightest;
-    if (darkest >= 0 && lightest >= 0) {
+    int darkest = 0, lightest = 0;
+    if (g.Extremes(darkest, lightest)) {
         b.minReflectance = static_cast<float>(darkest) / 2.55f;
         b.maxReflectance = std::min(static_cast<float>(lightest) / 2.55f, 100.0f);
         b.symbolContrast = b.maxReflectance - b.minReflectance;
@@ -74,6 +73,12 @@ void GradingState::ResetSymbol() {
     erasures = 0;
     capacity = 0;
     decoded = false;
+}
+
+bool GradingState::Extremes(int& darkest, int& lightest) const {
+    darkest = symbolDarkest >= 0 ? symbolDarkest : scanDarkest;
+    lightest = symbolLightest >= 0 ? symbolLightest : scanLightest;
+    return darkest >= 0 && lightest >= 0;
 }
 
 void GradingState::NoteScanSample(int value) {

@@ -22,6 +22,9 @@ struct GradingState {
     bool decoded = false;
 
     void ResetSymbol();
+    // The darkest and lightest grey of the symbol, or of the scanned lines
+    // when the symbol's are unknown; false when neither is known.
+    bool Extremes(int& darkest, int& lightest) const;
     void NoteScanSample(int value);
     void NoteSymbolSample(int value);
     // A codeword read: its darkest and lightest module samples and its

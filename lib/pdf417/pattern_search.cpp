@@ -16,14 +16,18 @@ constexpr int kMinimumFirstExtent = 5;  // lines the longest column must span
 constexpr int kMinimumKeptExtent = 4;   // lines every kept column must span
 constexpr int kFittedStopColumns = 3;
 
+// Start and stop patterns at every bar of a line's edges.
 void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
-    for (const PatternTemplate* pattern : {&kStartTemplate, &kStopTemplate}) {
-        auto& list = pattern == &kStartTemplate ? hits.start : hits.stop;
-        int from = 0;
-        int width = 0;
-        for (int i = MatchPattern(edges, count, *pattern, from, width); i >= 0;
-             i = MatchPattern(edges, count, *pattern, from, width)) {
-            list.Push({line, static_cast<float>(edges[i].position - kProfileMargin), static_cast<float>(width)});
+    const int shortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    for (int i = 0; i + 8 < count; i += 2) {
+        // Most bars fail the first pair of both patterns.
+        if (2 * (edges[i + 2].position - edges[i].position) + 1 <= 2 * shortestFirstPair) continue;
+        const float position = static_cast<float>(edges[i].position - kProfileMargin);
+        if (const int w = MatchPatternAt(edges, count, i, kStartTemplate)) {
+            hits.start.Push({line, position, static_cast<float>(w)});
+        }
+        if (const int w = MatchPatternAt(edges, count, i, kStopTemplate)) {
+            hits.stop.Push({line, position, static_cast<float>(w)});
         }
     }
 }
@@ -33,7 +37,7 @@ void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHit
 void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
     if (view.LineLength() < kMinimumLineLength) return;
     int* profile = state.profile.get();
-    const int length = ExtractProfile(view, line, state.entry.smoothing, profile, state.scratch.get());
+    const int length = ExtractProfile(view, line, state.entry.smoothing, profile, state.scratch.get(), &state.strip);
     if (state.options.grading) {
         for (int i = kProfileMargin; i < length - kProfileMargin; ++i) state.grading.NoteScanSample(profile[i]);
     }
@@ -48,6 +52,7 @@ void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool rever
 }
 
 // Scans every line-step-th line from the middle outwards; false on time-out.
+// The columns of a transposed pass are read a strip of lines at a time.
 bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
     for (auto& hits : state.hits) {
         hits.start.Clear();
@@ -55,13 +60,34 @@ bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
     }
     const int step = std::max(state.options.lineStep, 1);
     const int middle = view.LineCount() / 2;
-    for (int line = middle; line < view.LineCount(); line += step) {
-        if (state.timer.Expired()) return false;
-        ScanPdfLine(state, view, line, reversedToo);
-    }
-    for (int line = middle - step; line >= 0; line -= step) {
-        if (state.timer.Expired()) return false;
-        ScanPdfLine(state, view, line, reversedToo);
+    auto nextLine = [&](int line) {
+        if (line >= middle) return line + step < view.LineCount() ? line + step : middle - step;
+        return line - step;
+    };
+    const bool neighbours = state.entry.smoothing >= 3;
+    constexpr int kStripLines = ColumnStrip::kMaxColumns / 3;
+    for (int line = middle; line >= 0;) {
+        int batch[kStripLines];
+        int count = 0;
+        for (int next = line; next >= 0 && count < kStripLines; next = nextLine(next)) batch[count++] = next;
+        if (view.pass().transposed) {
+            int columns[ColumnStrip::kMaxColumns];
+            int loaded = 0;
+            for (int i = 0; i < count; ++i) {
+                for (int d = neighbours ? -1 : 0; d <= (neighbours ? 1 : 0); ++d) {
+                    if (std::find(columns, columns + loaded, batch[i] + d) == columns + loaded) {
+                        columns[loaded++] = batch[i] + d;
+                    }
+                }
+            }
+            state.strip.Load(state.raster, columns, loaded, -kProfileMargin - 1,
+                             view.LineLength() + 2 * kProfileMargin + 2);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (state.timer.Expired()) return false;
+            ScanPdfLine(state, view, batch[i], reversedToo);
+        }
+        line = nextLine(batch[count - 1]);
     }
     return true;
 }
@@ -105,6 +131,8 @@ bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::Pass
         ColumnsOf(state, hits.start, state.startColumns);
         ColumnsOf(state, hits.stop, state.stopColumns);
     } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
+        // Start patterns alone (a compact symbol); one or two stop hits are
+        // chance matches in data, as common as none.
         ColumnsOf(state, hits.start, state.startColumns);
     }
     for (Column& column : state.startColumns) {

@@ -2,6 +2,8 @@
 // patterns matched on them by their edge-to-similar-edge distances.
 #pragma once
 
+#include <memory>
+
 #include "pdf417/scan_types.h"
 
 namespace symdec::pdf417 {
@@ -10,11 +12,38 @@ namespace symdec::pdf417 {
 // repeat the line's end samples.
 inline constexpr int kProfileMargin = 5;
 
+// Columns of the image read in one sweep over its rows, for the scan lines
+// of a transposed pass: reading a column pixel by pixel visits a new row,
+// and cache line, with every sample.
+class ColumnStrip {
+public:
+    static constexpr int kMaxColumns = 48;
+
+    // Room for columns of up to `length` samples; false when memory ran out.
+    bool Allocate(int length);
+    // Reads `count` columns (at most kMaxColumns, each once) over rows
+    // from .. from + length - 1, white outside the readable area.
+    void Load(const Raster& raster, const int* columns, int count, int from, int length);
+    // Samples from .. from + count - 1 of a loaded column; false when the
+    // column is not loaded.
+    bool Read(int column, int from, int count, int* out) const;
+
+private:
+    std::unique_ptr<unsigned char[]> samples_;
+    int capacity_ = 0;
+    int columns_[kMaxColumns] = {};
+    int count_ = 0;
+    int from_ = 0;
+    int length_ = 0;
+};
+
 // The grey profile of scan line `line` into `profile` (LineLength() + 2
 // margins samples, room for 2 more; index i is position i - kProfileMargin).
 // Smoothing: 1 none, 2 the mean of two neighbours along the line, 3 or more
 // a five-point cross (using `scratch`, room for two profiles and 4 more).
-int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch);
+// Lines of a forward transposed pass come from `strip` when it holds them.
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch,
+                   const ColumnStrip* strip = nullptr);
 
 struct Edge {
     int position;  // profile index of the first sample past the midpoint crossing
@@ -47,9 +76,8 @@ struct PatternTemplate {
 inline constexpr PatternTemplate kStartTemplate{{9, 2, 2, 2, 2, 2, 4}, 2};
 inline constexpr PatternTemplate kStopTemplate{{8, 2, 4, 4, 2, 2, 3}, 1};
 
-// Finds the next occurrence of a pattern from edge index `from` (even, a
-// bar); returns its first edge index and sets `width` (17 modules), or
-// returns -1. `from` moves two elements past a match.
-int MatchPattern(const Edge* edges, int count, const PatternTemplate& pattern, int& from, int& width);
+// Whether a pattern begins at edge index i (even, a bar), matched by its
+// edge-to-similar-edge distances: its width W (17 modules) in samples, or 0.
+int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern);
 
 }  // namespace symdec::pdf417

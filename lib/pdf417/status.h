@@ -11,6 +11,7 @@ inline constexpr int kEncodationError = -9;
 inline constexpr int kIndicatorsNotFound = -12;
 inline constexpr int kGeometryError = -13;
 inline constexpr int kOutOfMemory = -99;
+inline constexpr int kInvalidHandle = -99;
 
 // The fixed message text of a code ("??" for codes outside the table).
 const char* StatusMessage(int code);

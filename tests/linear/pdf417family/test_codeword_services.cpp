@@ -110,6 +110,7 @@ TEST(CompactionModes, InterpretAsSpecifiedByTheirLatches) {
         {"byte 924: ten codewords, twelve bytes",
          {924, 0, 0, 0, 0, 65, 0, 0, 0, 0, 66},
          std::string("\0\0\0\0\0A\0\0\0\0\0B", 12)},
+        {"byte 924: a short final group keeps its bytes", {924, 0, 0, 0, 0, 65, 66, 67}, std::string("\0\0\0\0\0A", 6) + "BC"},
         {"mixed and punctuation latches", {28 * 30 + 0, 25 * 30 + 0, 29 * 30 + 0}, "0;A"},
     };
     for (const Case& c : cases) {
