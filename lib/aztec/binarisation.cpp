@@ -117,7 +117,9 @@ void CleanRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int wi
 }  // namespace
 
 int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
-    const int h = binary.height, w = binary.width;
+    const int h = image.height, w = image.width;
+    binary.height = h;
+    binary.width = w;
     if (h < 1 || w < 1) return -1;
     ComputeThresholds(image, h, w);
     // Three classified rows in turn, and the column sums of the clean-up.

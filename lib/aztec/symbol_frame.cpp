@@ -63,20 +63,20 @@ bool RingMidpoints(const Ring& inner, const Ring& outer, std::array<PointF, 4>& 
     return true;
 }
 
-bool OrientationMatches(const Plane& binary, const SymbolFrame& frame) {
+bool OrientationMatches(const GreyImage& grey, const SymbolFrame& frame) {
     const int d = frame.compact ? kModeMessageRadiusCompact : kModeMessageRadiusFull;
     for (const OrientationMark& m : kMarks) {
-        if (ModuleAt(binary, frame, m.x * d + m.dx, m.y * d + m.dy) != m.value) return false;
+        if (ModuleAt(grey, frame, m.x * d + m.dx, m.y * d + m.dy) != m.value) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool LocateSymbolFrame(const Plane& binary, const RingSet& rings, bool compact, bool lightOnDark, SymbolFrame& frame) {
-    const size_t inner = compact ? 2 : 4;
+bool LocateSymbolFrame(const GreyImage& grey, const Ring& inner, const Ring& outer, bool compact, bool lightOnDark,
+                       SymbolFrame& frame) {
     std::array<PointF, 4> midpoints;
-    if (!RingMidpoints(rings[inner], rings[inner + 1], midpoints)) return false;
+    if (!RingMidpoints(inner, outer, midpoints)) return false;
     const float r = compact ? 3.0f : 5.0f;
     const std::array<PointF, 4> square = {PointF{-r, -r}, PointF{r, -r}, PointF{r, r}, PointF{-r, r}};
     frame.compact = compact;
@@ -85,7 +85,7 @@ bool LocateSymbolFrame(const Plane& binary, const RingSet& rings, bool compact, 
         std::array<PointF, 4> quad;
         for (size_t j = 0; j < 4; ++j) quad[j] = midpoints[(j + turn) % 4];
         if (!frame.toImage.Build(square, quad)) return false;
-        if (OrientationMatches(binary, frame)) return true;
+        if (OrientationMatches(grey, frame)) return true;
     }
     return false;
 }
