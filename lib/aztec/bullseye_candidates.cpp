@@ -1,6 +1,7 @@
 #include "aztec/bullseye_candidates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace symdec::aztec {
@@ -8,6 +9,12 @@ namespace {
 
 constexpr int kDeepest = 253;   // saturation (odd: light); dark saturates at 252
 constexpr uint8_t kFlooded = 255;
+// Seeds are taken from the kSeedLevels deepest levels, none shallower than
+// kShallowestSeed (the centre of a compact bullseye on a plain background).
+constexpr int kSeedLevels = 3;
+constexpr int kShallowestSeed = 3;
+// How far the ring test looks from a candidate centre, in pixels.
+constexpr int kMaxRingRun = 400;
 
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
 // number of runs.
@@ -137,22 +144,71 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
 }
 
+// Along a row or column through the centre, both ways: the first two runs
+// after the centre run (rings 1 and 2) have comparable lengths, the third is
+// not shorter than half of them (it may merge with the modules around the
+// bullseye) and the centre run is at most 3.5 of them long (a blurred centre
+// module thins, or vanishes into ring 1).
+bool RingsAlong(const Plane& binary, int row, int column, int dRow, int dColumn) {
+    std::array<std::array<int, 3>, 2> runs{};
+    int centreRun = 1;
+    for (int side = 0; side < 2; ++side) {
+        const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
+        int r = row, c = column;
+        bool dark = IsDark(binary.At(row, column));
+        int run = 0;  // 0 = still in the centre run
+        for (int step = 0; step < kMaxRingRun; ++step) {
+            r += sr;
+            c += sc;
+            if (r < 0 || c < 0 || r >= binary.height || c >= binary.width) return false;
+            if (IsDark(binary.At(r, c)) != dark) {
+                dark = !dark;
+                if (++run > 3) break;
+            }
+            if (run == 0) ++centreRun;
+            else ++runs[static_cast<size_t>(side)][static_cast<size_t>(run - 1)];
+        }
+        if (run <= 3) return false;
+    }
+    const float mean = static_cast<float>(runs[0][0] + runs[0][1] + runs[1][0] + runs[1][1]) / 4;
+    for (const auto& side : runs) {
+        if (side[0] < 0.5f * mean || side[0] > 2 * mean || side[1] < 0.5f * mean || side[1] > 2 * mean ||
+            side[2] < 0.5f * mean)
+            return false;
+    }
+    return centreRun <= 3.5f * mean;
+}
+
+bool LooksLikeBullseye(const Plane& binary, PointF centre) {
+    const int row = static_cast<int>(std::lround(centre.y)), column = static_cast<int>(std::lround(centre.x));
+    return RingsAlong(binary, row, column, 0, 1) && RingsAlong(binary, row, column, 1, 0);
+}
+
+bool IsListed(const CandidateList& candidates, PointF centre) {
+    for (int i = 0; i < candidates.count; ++i) {
+        if (Length(candidates.centres[static_cast<size_t>(i)] - centre) < 2.0f) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
     candidates.count = 0;
-    // The deepest regions come first: in a large symbol many data regions lie
-    // one level less deep than the bullseye centre.
-    for (int seedDepth = maxDepth; seedDepth >= (maxDepth > 6 ? maxDepth - 1 : maxDepth); --seedDepth) {
+    // The deepest regions come first; in a large symbol many data regions lie
+    // about as deep as the bullseye centre.
+    for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {
         for (int r = h - 1; r >= 0; --r) {
             if (scratch.rowDeepest[r] < seedDepth) continue;
             const uint8_t* d = depth.Row(r);
             for (int c = w - 1; c >= 0; --c) {
                 if (d[c] != seedDepth) continue;
+                const PointF centre = FloodRegion(binary, depth, r, c, pending);
+                if (!LooksLikeBullseye(binary, centre) || IsListed(candidates, centre)) continue;
+                candidates.centres[static_cast<size_t>(candidates.count++)] = centre;
                 if (candidates.count == kMaxCandidates) return;
-                candidates.centres[static_cast<size_t>(candidates.count++)] = FloodRegion(binary, depth, r, c, pending);
             }
         }
     }

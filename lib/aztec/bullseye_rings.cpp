@@ -137,7 +137,7 @@ bool Intersect(const Line& a, const Line& b, PointF& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Fits each side between consecutive corner rays, leaving out an eighth of
+// Fits each side between consecutive corner rays, leaving out a twelfth of
 // the side at either end (those rays may see the rounded corner), once over
 // all points and once over the points within a pixel of the first fit; the
 // corners are the intersections of consecutive sides.
@@ -146,7 +146,7 @@ bool FitCorners(const RingProfile& profile, const std::array<int, 4>& cornerRays
     for (size_t j = 0; j < 4; ++j) {
         const int from = cornerRays[j];
         const int to = j + 1 < 4 ? cornerRays[j + 1] : cornerRays[0] + kRayCount;
-        const int margin = (to - from) / 8;
+        const int margin = (to - from) / 12;
         Line rough;
         if (!FitLine(profile, from + margin, to - margin, nullptr, 0, rough) ||
             !FitLine(profile, from + margin, to - margin, &rough, 1.0f, sides[j]))
