@@ -54,6 +54,26 @@ int LocateSymbol(Workspace& w, PointF centre, Located& located) {
     return 0;
 }
 
+// Reads and corrects the data layers. The mode message of a compact symbol
+// has 6 bits for the data codeword count, too few for the 4-layer symbol's
+// 65 to 75; some encoders write the count modulo 64, so such a symbol is
+// tried once more with 64 words more. Returns the corrected count or -1.
+int ReadCodewords(Workspace& w, bool lightOnDark, ModeMessage& message) {
+    constexpr int kCountModulus = 64;
+    const int total = TotalCodewords(message.kind);
+    for (int dataCodewords = message.dataCodewords; dataCodewords < total; dataCodewords += kCountModulus) {
+        ReadLayers(message.kind, [&](int x, int y) { return ModuleValue(w.grey, lightOnDark, w.sampling.At(x, y)); },
+                   w.codewords);
+        const int corrected = CorrectCodewords(w.codewords, dataCodewords, w.rs);
+        if (corrected >= 0) {
+            message.dataCodewords = dataCodewords;
+            return corrected;
+        }
+        if (!message.kind.compact) break;
+    }
+    return -1;
+}
+
 // Corners at grid positions (-h, -h), (-h, +h), (+h, +h), (+h, -h) as
 // (row, column) pairs.
 void StoreCorners(const SamplingTable& table, int h, AzResult& result) {
@@ -104,10 +124,7 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     if (found == 0) return kNotFound;
 
     const SymbolKind kind = located.message.kind;
-    const SamplingTable& table = w.sampling;
-    const bool lightOnDark = located.frame.lightOnDark;
-    ReadLayers(kind, [&](int x, int y) { return ModuleValue(w.grey, lightOnDark, table.At(x, y)); }, w.codewords);
-    const int corrected = CorrectCodewords(w.codewords, located.message.dataCodewords, w.rs);
+    const int corrected = ReadCodewords(w, located.frame.lightOnDark, located.message);
     if (corrected < 0) return Fail(set, kCodewordsUncorrectable);
 
     AzResult& result = set.result;
@@ -119,7 +136,7 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     result.dataCodewords = located.message.dataCodewords;
     result.codewordBits = w.codewords.wordBits;
     result.totalCodewords = w.codewords.count;
-    StoreCorners(table, h, result);
+    StoreCorners(w.sampling, h, result);
 
     const int dataBits = std::min(located.message.dataCodewords * w.codewords.wordBits, w.codewords.bitsWritten);
     w.reader.Reset(w.codewords.words.data(), w.codewords.wordBits, dataBits);
