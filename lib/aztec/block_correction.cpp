@@ -1,24 +1,27 @@
 #include "aztec/block_correction.h"
 
+#include <algorithm>
+
 namespace symdec::aztec {
 namespace {
 
-// True when the syndromes c(alpha^j), j = 1 .. count, all vanish; Horner in
-// the log domain.
-bool SyndromesVanish(const GaloisField& f, const uint16_t* words, int n, int count) {
-    for (int j = 1; j <= count; ++j) {
-        unsigned s = 0;
-        for (int p = n - 1; p >= 0; --p) {
-            if (s != 0) {
-                int e = f.log[s] + j;
-                if (e >= f.order) e -= f.order;
-                s = f.exp[static_cast<size_t>(e)];
-            }
-            s ^= words[p];
+// True when the syndromes c(alpha^j) = sum over p of words[p] alpha^(jp),
+// j = 1 .. count, all vanish. Word by word, each syndrome's term follows
+// from the previous one's exponent by adding p, so the syndromes accumulate
+// independently (no chain of dependent multiplications).
+bool SyndromesVanish(const GaloisField& f, const uint16_t* words, int n, int count, uint16_t* syndromes) {
+    std::fill(syndromes, syndromes + count, uint16_t{0});
+    for (int p = 0; p < n; ++p) {
+        if (words[p] == 0) continue;
+        const int step = p % f.order;
+        int e = f.log[words[p]];
+        for (int j = 0; j < count; ++j) {
+            e += step;
+            if (e >= f.order) e -= f.order;
+            syndromes[j] ^= f.exp[static_cast<size_t>(e)];
         }
-        if (s != 0) return false;
     }
-    return true;
+    return std::all_of(syndromes, syndromes + count, [](uint16_t s) { return s == 0; });
 }
 
 }  // namespace
@@ -27,10 +30,11 @@ int CorrectBlock(const GaloisField& field, int dataCount, int checkCount, uint16
     const int n = dataCount + checkCount;
     if (dataCount < 1 || checkCount < 1 || n > field.order) return -1;
     // Most blocks read clean; this check spares them the full decoder.
-    if (SyndromesVanish(field, words, n, checkCount)) return 0;
+    uint16_t* syndromes = work.scratch.data();  // free between decoder calls
+    if (SyndromesVanish(field, words, n, checkCount, syndromes)) return 0;
     int corrected = 0;
     if (RsDecode(field, dataCount, checkCount, words, work, &corrected) < 0) return -1;
-    return SyndromesVanish(field, words, n, checkCount) ? corrected : -1;
+    return SyndromesVanish(field, words, n, checkCount, syndromes) ? corrected : -1;
 }
 
 }  // namespace symdec::aztec

@@ -1,6 +1,7 @@
 #include "aztec/bullseye_candidates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -17,23 +18,26 @@ constexpr int kShallowestSeed = 3;
 constexpr int kMaxRingRun = 400;
 
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
-// number of runs.
+// number of runs. The thresholded pixels are 0 or 255, so eight columns at a
+// time XORed with their left neighbours leave 0xFF bytes exactly where a run
+// starts (little-endian: byte i is column c + i).
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
+    static_assert(std::endian::native == std::endian::little);
     int n = 0;
     starts[n++] = 0;
     int c = 1;
-    while (c < w) {
-        if (c + 8 <= w) {
-            uint64_t here, before;
-            std::memcpy(&here, colour + c, 8);
-            std::memcpy(&before, colour + c - 1, 8);
-            if (here == before) {
-                c += 8;
-                continue;
-            }
+    for (; c + 8 <= w; c += 8) {
+        uint64_t here, before;
+        std::memcpy(&here, colour + c, 8);
+        std::memcpy(&before, colour + c - 1, 8);
+        for (uint64_t changes = here ^ before; changes != 0;) {
+            const int byte = std::countr_zero(changes) / 8;
+            starts[n++] = c + byte;
+            changes &= ~(uint64_t{0xFF} << (8 * byte));
         }
+    }
+    for (; c < w; ++c) {
         if (colour[c] != colour[c - 1]) starts[n++] = c;
-        ++c;
     }
     starts[n] = w;
     return n;
@@ -180,7 +184,7 @@ bool RingsAlong(const Plane& binary, int row, int column, int dRow, int dColumn)
 }
 
 bool LooksLikeBullseye(const Plane& binary, PointF centre) {
-    const int row = static_cast<int>(std::lround(centre.y)), column = static_cast<int>(std::lround(centre.x));
+    const int row = RoundToInt(centre.y), column = RoundToInt(centre.x);
     return RingsAlong(binary, row, column, 0, 1) && RingsAlong(binary, row, column, 1, 0);
 }
 

@@ -169,8 +169,8 @@ bool PassesSquareness(const std::array<PointF, 4>& corners) {
 
 void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTable& rays) {
     const int h = binary.height, w = binary.width;
-    const int startColumn = static_cast<int>(std::lround(centre.x));
-    const int startRow = static_cast<int>(std::lround(centre.y));
+    const int startColumn = RoundToInt(centre.x);
+    const int startRow = RoundToInt(centre.y);
     rays.counts.fill(0);
     if (startColumn < kBorder || startRow < kBorder || startColumn >= w - kBorder || startRow >= h - kBorder) return;
     const bool centreDark = IsDark(binary.At(startRow, startColumn));
@@ -181,8 +181,8 @@ void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTabl
         uint8_t& count = rays.counts[static_cast<size_t>(ray)];
         for (int s = 1; s <= kMaxRaySteps && count < kRingCount; ++s) {
             const PointF p = centre + step * static_cast<float>(s);
-            const int column = static_cast<int>(std::lround(p.x));
-            const int row = static_cast<int>(std::lround(p.y));
+            const int column = RoundToInt(p.x);
+            const int row = RoundToInt(p.y);
             if (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder) break;
             if (IsDark(binary.At(row, column)) != dark) {
                 dark = !dark;

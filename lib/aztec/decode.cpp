@@ -34,7 +34,7 @@ int LocateSymbol(Workspace& w, PointF centre, Located& located) {
     CastRays(w.grey, w.binary, centre, w.rays);
     MeasureRings(w.rays, w.rings);
     const bool centreLight =
-        !IsDark(w.binary.At(static_cast<int>(std::lround(centre.y)), static_cast<int>(std::lround(centre.x))));
+        !IsDark(w.binary.At(RoundToInt(centre.y), RoundToInt(centre.x)));
     for (int lostRings : {0, 1}) {
         for (bool compact : {true, false}) {
             const size_t inner = (compact ? 2 : 4) - static_cast<size_t>(lostRings);

@@ -46,7 +46,7 @@ inline bool DarkAt(const GreyImage& grey, PointF p) {
     const unsigned char* bottom = grey.rows[r + 1];
     const float level = (static_cast<float>(top[c]) * (1 - fx) + static_cast<float>(top[c + 1]) * fx) * (1 - fy) +
                         (static_cast<float>(bottom[c]) * (1 - fx) + static_cast<float>(bottom[c + 1]) * fx) * fy;
-    return level < static_cast<float>(grey.thresholds.At(static_cast<int>(std::lround(p.y)), static_cast<int>(std::lround(p.x))));
+    return level < static_cast<float>(grey.thresholds.At(RoundToInt(p.y), RoundToInt(p.x)));
 }
 
 }  // namespace symdec::aztec

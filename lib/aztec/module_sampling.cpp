@@ -95,7 +95,7 @@ private:
     // Distance from p along `unit` to the first position of another colour,
     // within `limit`; -1 when there is none.
     float EdgeDistance(PointF p, PointF unit, float limit, int expected) const {
-        constexpr float kStep = 0.125f;
+        constexpr float kStep = 0.25f;
         for (float s = kStep; s <= limit; s += kStep) {
             if (ModuleValue(grey_, frame_.lightOnDark, p + unit * s) != expected) return s - kStep / 2;
         }

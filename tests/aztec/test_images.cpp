@@ -247,7 +247,9 @@ TEST(AztecImages, CornerOutsideTheImageRejectsTheSymbol) {
     EXPECT_EQ(o.count, 0);
 }
 
-// Every option set is a decoder of its own: two decode at once.
+// Every option set is a decoder of its own: two decode at once. (Checked
+// with ThreadSanitizer too: configure with -fsanitize=thread in
+// CMAKE_CXX_FLAGS and the linker flags, and run this test.)
 TEST(AztecImages, TwoOptionSetsOnTwoThreads) {
     const symtest::EncodedSymbol a = EncodeAztec("THREAD ONE", SizeOption(true, 2));
     const symtest::EncodedSymbol b = EncodeAztec("thread two, full range", SizeOption(false, 5));
