@@ -1,7 +1,6 @@
 #include "aztec/decode.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "aztec/binarisation.h"
 #include "aztec/high_level_decoder.h"
@@ -33,8 +32,7 @@ int Fail(AzOptionSet& set, int status) {
 int LocateSymbol(Workspace& w, PointF centre, Located& located) {
     CastRays(w.grey, w.binary, centre, w.rays);
     MeasureRings(w.rays, w.rings);
-    const bool centreLight =
-        !IsDark(w.binary.At(RoundToInt(centre.y), RoundToInt(centre.x)));
+    const bool centreLight = !IsDark(w.binary.At(RoundToInt(centre.y), RoundToInt(centre.x)));
     for (int lostRings : {0, 1}) {
         for (bool compact : {true, false}) {
             const size_t inner = (compact ? 2 : 4) - static_cast<size_t>(lostRings);

@@ -93,7 +93,7 @@ private:
     }
 
     // Distance from p along `unit` to the first position of another colour,
-    // within `limit`; -1 when there is none.
+    // walked in quarter-pixel steps within `limit`; -1 when there is none.
     float EdgeDistance(PointF p, PointF unit, float limit, int expected) const {
         constexpr float kStep = 0.25f;
         for (float s = kStep; s <= limit; s += kStep) {
