@@ -148,14 +148,13 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
 }
 
-// Along a row or column through the centre, both ways: the first two runs
-// after the centre run (rings 1 and 2) have comparable lengths, the third is
-// not shorter than half of them (it may merge with the modules around the
-// bullseye) and the centre run is at most 3.5 of them long (a blurred centre
-// module thins, or vanishes into ring 1).
-bool RingsAlong(const Plane& binary, int row, int column, int dRow, int dColumn) {
-    std::array<std::array<int, 3>, 2> runs{};
-    int centreRun = 1;
+// The runs along a line through a candidate centre, both ways: the centre
+// run and the next three runs on each side. False when the line leaves the
+// image or a run is longer than kMaxRingRun.
+bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, int& centreRun,
+               std::array<std::array<int, 3>, 2>& runs) {
+    centreRun = 1;
+    runs = {};
     for (int side = 0; side < 2; ++side) {
         const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
         int r = row, c = column;
@@ -174,18 +173,74 @@ bool RingsAlong(const Plane& binary, int row, int column, int dRow, int dColumn)
         }
         if (run <= 3) return false;
     }
-    const float mean = static_cast<float>(runs[0][0] + runs[0][1] + runs[1][0] + runs[1][1]) / 4;
-    for (const auto& side : runs) {
-        if (side[0] < 0.5f * mean || side[0] > 2 * mean || side[1] < 0.5f * mean || side[1] > 2 * mean ||
-            side[2] < 0.5f * mean)
-            return false;
-    }
-    return centreRun <= 3.5f * mean;
+    return true;
 }
 
+// Rings surround the centre along two perpendicular lines: on all four
+// sides the first dark-light pair of rings after the centre run (rings 1
+// and 2) spans about the same width (within a factor of 2 of the median; ink
+// spread and blur make dark and light rings differ, perspective changes the
+// width across the bullseye), neither ring is a mere speck, a third ring
+// follows, and the centre run is at most two and a half pairs wide (a
+// blurred centre module thins, or vanishes into ring 1).
+bool RingsAcross(const Plane& binary, int row, int column, const int (&lines)[2][2]) {
+    std::array<int, 4> pairs{};
+    std::array<std::array<std::array<int, 3>, 2>, 2> runs;
+    std::array<int, 2> centreRuns{};
+    for (size_t line = 0; line < 2; ++line) {
+        if (!RunsAlong(binary, row, column, lines[line][0], lines[line][1], centreRuns[line], runs[line])) return false;
+        for (size_t side = 0; side < 2; ++side) pairs[line * 2 + side] = runs[line][side][0] + runs[line][side][1];
+    }
+    std::array<int, 4> sorted = pairs;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = static_cast<float>(sorted[1] + sorted[2]) / 2;
+    for (size_t line = 0; line < 2; ++line) {
+        for (size_t side = 0; side < 2; ++side) {
+            const auto& r = runs[line][side];
+            const float pair = static_cast<float>(pairs[line * 2 + side]);
+            if (pair < 0.5f * median || pair > 2 * median || r[0] < 0.1f * pair || r[1] < 0.1f * pair) return false;
+        }
+        if (centreRuns[line] > 2.5f * median) return false;
+    }
+    return true;
+}
+
+// Rings along the row and the column, and along both diagonals.
 bool LooksLikeBullseye(const Plane& binary, PointF centre) {
+    static constexpr int kAxes[2][2] = {{0, 1}, {1, 0}};
+    static constexpr int kDiagonals[2][2] = {{1, 1}, {1, -1}};
     const int row = RoundToInt(centre.y), column = RoundToInt(centre.x);
-    return RingsAlong(binary, row, column, 0, 1) && RingsAlong(binary, row, column, 1, 0);
+    return RingsAcross(binary, row, column, kAxes) && RingsAcross(binary, row, column, kDiagonals);
+}
+
+// The middle of the run through p along the row (dRow 0) or the column.
+float RunMiddle(const Plane& binary, PointF p, int dRow) {
+    const int row = RoundToInt(p.y), column = RoundToInt(p.x);
+    const bool dark = IsDark(binary.At(row, column));
+    const int dColumn = 1 - dRow;
+    int before = 0, after = 0;
+    auto same = [&](int k) {
+        const int r = row + k * dRow, c = column + k * dColumn;
+        return r >= 0 && c >= 0 && r < binary.height && c < binary.width && IsDark(binary.At(r, c)) == dark;
+    };
+    while (before < kMaxRingRun && same(-before - 1)) ++before;
+    while (after < kMaxRingRun && same(after + 1)) ++after;
+    return static_cast<float>(dRow == 0 ? column : row) + static_cast<float>(after - before) / 2;
+}
+
+// The region's mean, or when a blurred ring let the region leak, its seed:
+// either, moved to the middle of its run along the row and then the column,
+// is the bullseye centre when rings surround it there.
+bool FindBullseyeNear(const Plane& binary, PointF mean, PointF seed, PointF& centre) {
+    for (PointF p : {mean, seed}) {
+        p.x = RunMiddle(binary, p, 0);
+        p.y = RunMiddle(binary, p, 1);
+        if (LooksLikeBullseye(binary, p)) {
+            centre = p;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsListed(const CandidateList& candidates, PointF centre) {
@@ -209,8 +264,10 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
             const uint8_t* d = depth.Row(r);
             for (int c = w - 1; c >= 0; --c) {
                 if (d[c] != seedDepth) continue;
-                const PointF centre = FloodRegion(binary, depth, r, c, pending);
-                if (!LooksLikeBullseye(binary, centre) || IsListed(candidates, centre)) continue;
+                PointF centre = FloodRegion(binary, depth, r, c, pending);
+                if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
+                    IsListed(candidates, centre))
+                    continue;
                 candidates.centres[static_cast<size_t>(candidates.count++)] = centre;
                 if (candidates.count == kMaxCandidates) return;
             }
