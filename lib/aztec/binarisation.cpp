@@ -86,7 +86,8 @@ void ComputeThresholds(GreyImage& image, int height, int width) {
 // mask[c] = 1 where row r is decidedly darker than its tile's threshold.
 void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     const unsigned char* grey = image.rows[r];
-    const int16_t* threshold = image.thresholds.data + static_cast<size_t>(r / kTileSize) * static_cast<size_t>(image.thresholds.columns);
+    const size_t tileRow = static_cast<size_t>(r / kTileSize);
+    const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
         const int darkBelow = *threshold++ - kUndecidedBand;
         const int c1 = std::min(c0 + kTileSize, width);

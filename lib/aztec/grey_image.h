@@ -17,11 +17,11 @@ struct TileThresholds {
     int16_t* data = nullptr;  // room for the tiles of the largest image
     int columns = 0;          // tiles per row
 
-    static size_t Count(int height, int width) {
-        return static_cast<size_t>((height + kTileSize - 1) / kTileSize) * static_cast<size_t>((width + kTileSize - 1) / kTileSize);
-    }
+    static size_t Count(int height, int width) { return Tiles(height) * Tiles(width); }
+    static size_t Tiles(int pixels) { return static_cast<size_t>((pixels + kTileSize - 1) / kTileSize); }
     int At(int row, int column) const {
-        return data[static_cast<size_t>(row / kTileSize) * static_cast<size_t>(columns) + static_cast<size_t>(column / kTileSize)];
+        const size_t tileRow = static_cast<size_t>(row / kTileSize), tileColumn = static_cast<size_t>(column / kTileSize);
+        return data[tileRow * static_cast<size_t>(columns) + tileColumn];
     }
 };
 

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t available = size - kHeader;
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = available > 0 ? data[kHeader + i % available] : 0;
     std::vector<unsigned char*> rows(static_cast<size_t>(height));
-    for (int r = 0; r < height; ++r) rows[static_cast<size_t>(r)] = pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = pixels.data() + r * static_cast<size_t>(width);
 
     const int result = Decode_AZ_Bits(set, height, width, flags & 2 ? nullptr : rows.data());
     const int* info = Get_AZ_ImageInfo(set);

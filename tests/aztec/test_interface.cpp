@@ -83,7 +83,8 @@ TEST(AztecInterface, BadImageArgumentsGiveMinusOne) {
     std::vector<unsigned char> pixels(64 * 64, 255);
     std::vector<unsigned char*> rows(64);
     for (int r = 0; r < 64; ++r) rows[static_cast<size_t>(r)] = pixels.data() + r * 64;
-    for (auto [h, w, p] : {std::tuple{0, 64, rows.data()}, std::tuple{64, -3, rows.data()}, std::tuple{64, 64, static_cast<unsigned char**>(nullptr)}}) {
+    unsigned char** noRows = nullptr;
+    for (auto [h, w, p] : {std::tuple{0, 64, rows.data()}, std::tuple{64, -3, rows.data()}, std::tuple{64, 64, noRows}}) {
         const auto o = reader.Read(h, w, p);
         EXPECT_EQ(o.result, -1);
         EXPECT_EQ(o.status, -1);
