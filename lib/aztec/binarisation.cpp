@@ -86,7 +86,8 @@ void ComputeThresholds(GreyImage& image, int height, int width) {
 // mask[c] = 1 where row r is decidedly darker than its tile's threshold.
 void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     const unsigned char* grey = image.rows[r];
-    const int16_t* threshold = image.thresholds.data + static_cast<size_t>(r / kTileSize) * static_cast<size_t>(image.thresholds.columns);
+    const size_t tileRow = static_cast<size_t>(r / kTileSize);
+    const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
         const int darkBelow = *threshold++ - kUndecidedBand;
         const int c1 = std::min(c0 + kTileSize, width);
@@ -117,7 +118,9 @@ void CleanRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int wi
 }  // namespace
 
 int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
-    const int h = binary.height, w = binary.width;
+    const int h = image.height, w = image.width;
+    binary.height = h;
+    binary.width = w;
     if (h < 1 || w < 1) return -1;
     ComputeThresholds(image, h, w);
     // Three classified rows in turn, and the column sums of the clean-up.

@@ -1,6 +1,8 @@
 #include "aztec/bullseye_candidates.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace symdec::aztec {
@@ -8,25 +10,34 @@ namespace {
 
 constexpr int kDeepest = 253;   // saturation (odd: light); dark saturates at 252
 constexpr uint8_t kFlooded = 255;
+// Seeds are taken from the kSeedLevels deepest levels, none shallower than
+// kShallowestSeed (the centre of a compact bullseye on a plain background).
+constexpr int kSeedLevels = 3;
+constexpr int kShallowestSeed = 3;
+// How far the ring test looks from a candidate centre, in pixels.
+constexpr int kMaxRingRun = 400;
 
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
-// number of runs.
+// number of runs. The thresholded pixels are 0 or 255, so eight columns at a
+// time XORed with their left neighbours leave 0xFF bytes exactly where a run
+// starts (little-endian: byte i is column c + i).
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
+    static_assert(std::endian::native == std::endian::little);
     int n = 0;
     starts[n++] = 0;
     int c = 1;
-    while (c < w) {
-        if (c + 8 <= w) {
-            uint64_t here, before;
-            std::memcpy(&here, colour + c, 8);
-            std::memcpy(&before, colour + c - 1, 8);
-            if (here == before) {
-                c += 8;
-                continue;
-            }
+    for (; c + 8 <= w; c += 8) {
+        uint64_t here, before;
+        std::memcpy(&here, colour + c, 8);
+        std::memcpy(&before, colour + c - 1, 8);
+        for (uint64_t changes = here ^ before; changes != 0;) {
+            const int byte = std::countr_zero(changes) / 8;
+            starts[n++] = c + byte;
+            changes &= ~(uint64_t{0xFF} << (8 * byte));
         }
+    }
+    for (; c < w; ++c) {
         if (colour[c] != colour[c - 1]) starts[n++] = c;
-        ++c;
     }
     starts[n] = w;
     return n;
@@ -137,22 +148,128 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
 }
 
+// The runs along a line through a candidate centre, both ways: the centre
+// run and the next three runs on each side. False when the line leaves the
+// image or a run is longer than kMaxRingRun.
+bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, int& centreRun,
+               std::array<std::array<int, 3>, 2>& runs) {
+    centreRun = 1;
+    runs = {};
+    for (int side = 0; side < 2; ++side) {
+        const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
+        int r = row, c = column;
+        bool dark = IsDark(binary.At(row, column));
+        int run = 0;  // 0 = still in the centre run
+        for (int step = 0; step < kMaxRingRun; ++step) {
+            r += sr;
+            c += sc;
+            if (r < 0 || c < 0 || r >= binary.height || c >= binary.width) return false;
+            if (IsDark(binary.At(r, c)) != dark) {
+                dark = !dark;
+                if (++run > 3) break;
+            }
+            if (run == 0) ++centreRun;
+            else ++runs[static_cast<size_t>(side)][static_cast<size_t>(run - 1)];
+        }
+        if (run <= 3) return false;
+    }
+    return true;
+}
+
+// Rings surround the centre along two perpendicular lines: on all four
+// sides the first dark-light pair of rings after the centre run (rings 1
+// and 2) spans about the same width (within a factor of 2 of the median; ink
+// spread and blur make dark and light rings differ, perspective changes the
+// width across the bullseye), neither ring is a mere speck, a third ring
+// follows, and the centre run is at most two and a half pairs wide (a
+// blurred centre module thins, or vanishes into ring 1).
+bool RingsAcross(const Plane& binary, int row, int column, const int (&lines)[2][2]) {
+    std::array<int, 4> pairs{};
+    std::array<std::array<std::array<int, 3>, 2>, 2> runs;
+    std::array<int, 2> centreRuns{};
+    for (size_t line = 0; line < 2; ++line) {
+        if (!RunsAlong(binary, row, column, lines[line][0], lines[line][1], centreRuns[line], runs[line])) return false;
+        for (size_t side = 0; side < 2; ++side) pairs[line * 2 + side] = runs[line][side][0] + runs[line][side][1];
+    }
+    std::array<int, 4> sorted = pairs;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = static_cast<float>(sorted[1] + sorted[2]) / 2;
+    for (size_t line = 0; line < 2; ++line) {
+        for (size_t side = 0; side < 2; ++side) {
+            const auto& r = runs[line][side];
+            const float pair = static_cast<float>(pairs[line * 2 + side]);
+            if (pair < 0.5f * median || pair > 2 * median || r[0] < 0.1f * pair || r[1] < 0.1f * pair) return false;
+        }
+        if (centreRuns[line] > 2.5f * median) return false;
+    }
+    return true;
+}
+
+// Rings along the row and the column, and along both diagonals.
+bool LooksLikeBullseye(const Plane& binary, PointF centre) {
+    static constexpr int kAxes[2][2] = {{0, 1}, {1, 0}};
+    static constexpr int kDiagonals[2][2] = {{1, 1}, {1, -1}};
+    const int row = RoundToInt(centre.y), column = RoundToInt(centre.x);
+    return RingsAcross(binary, row, column, kAxes) && RingsAcross(binary, row, column, kDiagonals);
+}
+
+// The middle of the run through p along the row (dRow 0) or the column.
+float RunMiddle(const Plane& binary, PointF p, int dRow) {
+    const int row = RoundToInt(p.y), column = RoundToInt(p.x);
+    const bool dark = IsDark(binary.At(row, column));
+    const int dColumn = 1 - dRow;
+    int before = 0, after = 0;
+    auto same = [&](int k) {
+        const int r = row + k * dRow, c = column + k * dColumn;
+        return r >= 0 && c >= 0 && r < binary.height && c < binary.width && IsDark(binary.At(r, c)) == dark;
+    };
+    while (before < kMaxRingRun && same(-before - 1)) ++before;
+    while (after < kMaxRingRun && same(after + 1)) ++after;
+    return static_cast<float>(dRow == 0 ? column : row) + static_cast<float>(after - before) / 2;
+}
+
+// The region's mean, or when a blurred ring let the region leak, its seed:
+// either, moved to the middle of its run along the row and then the column,
+// is the bullseye centre when rings surround it there.
+bool FindBullseyeNear(const Plane& binary, PointF mean, PointF seed, PointF& centre) {
+    for (PointF p : {mean, seed}) {
+        p.x = RunMiddle(binary, p, 0);
+        p.y = RunMiddle(binary, p, 1);
+        if (LooksLikeBullseye(binary, p)) {
+            centre = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsListed(const CandidateList& candidates, PointF centre) {
+    for (int i = 0; i < candidates.count; ++i) {
+        if (Length(candidates.centres[static_cast<size_t>(i)] - centre) < 2.0f) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
     candidates.count = 0;
-    // The deepest regions come first: in a large symbol many data regions lie
-    // one level less deep than the bullseye centre.
-    for (int seedDepth = maxDepth; seedDepth >= (maxDepth > 6 ? maxDepth - 1 : maxDepth); --seedDepth) {
+    // The deepest regions come first; in a large symbol many data regions lie
+    // about as deep as the bullseye centre.
+    for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {
         for (int r = h - 1; r >= 0; --r) {
             if (scratch.rowDeepest[r] < seedDepth) continue;
             const uint8_t* d = depth.Row(r);
             for (int c = w - 1; c >= 0; --c) {
                 if (d[c] != seedDepth) continue;
+                PointF centre = FloodRegion(binary, depth, r, c, pending);
+                if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
+                    IsListed(candidates, centre))
+                    continue;
+                candidates.centres[static_cast<size_t>(candidates.count++)] = centre;
                 if (candidates.count == kMaxCandidates) return;
-                candidates.centres[static_cast<size_t>(candidates.count++)] = FloodRegion(binary, depth, r, c, pending);
             }
         }
     }

@@ -36,11 +36,14 @@ struct DepthScratch {
 // dark, odd light); values saturate at 252 / 253. Returns the largest depth.
 int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth);
 
-// Seeds a region at every pixel of depth D, then (when D > 6) of depth D - 1,
-// not yet in a region, scanning from the bottom row up and each row right to
-// left, and floods it (4-connected, same colour, at most kMaxPendingPixels
-// pending). The first kMaxCandidates region centres are the candidates. The
-// depth plane keeps the flooded pixels marked.
+// Seeds a region at every pixel of depth D, then D - 1 and D - 2 (not below
+// 3), not yet in a region, scanning from the bottom row up and each row right
+// to left, and floods it (4-connected, same colour, at most
+// kMaxPendingPixels pending). The region's mean (or its seed, when the
+// region leaked through a gap in a ring), centred in its run along the row
+// and the column, is a candidate when rings of comparable width surround it
+// there; the first kMaxCandidates distinct ones are kept. The depth plane
+// keeps the flooded pixels marked.
 void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates);
 

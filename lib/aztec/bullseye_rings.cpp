@@ -137,7 +137,7 @@ bool Intersect(const Line& a, const Line& b, PointF& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Fits each side between consecutive corner rays, leaving out an eighth of
+// Fits each side between consecutive corner rays, leaving out a twelfth of
 // the side at either end (those rays may see the rounded corner), once over
 // all points and once over the points within a pixel of the first fit; the
 // corners are the intersections of consecutive sides.
@@ -146,7 +146,7 @@ bool FitCorners(const RingProfile& profile, const std::array<int, 4>& cornerRays
     for (size_t j = 0; j < 4; ++j) {
         const int from = cornerRays[j];
         const int to = j + 1 < 4 ? cornerRays[j + 1] : cornerRays[0] + kRayCount;
-        const int margin = (to - from) / 8;
+        const int margin = (to - from) / 12;
         Line rough;
         if (!FitLine(profile, from + margin, to - margin, nullptr, 0, rough) ||
             !FitLine(profile, from + margin, to - margin, &rough, 1.0f, sides[j]))
@@ -169,8 +169,8 @@ bool PassesSquareness(const std::array<PointF, 4>& corners) {
 
 void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTable& rays) {
     const int h = binary.height, w = binary.width;
-    const int startColumn = static_cast<int>(std::lround(centre.x));
-    const int startRow = static_cast<int>(std::lround(centre.y));
+    const int startColumn = RoundToInt(centre.x);
+    const int startRow = RoundToInt(centre.y);
     rays.counts.fill(0);
     if (startColumn < kBorder || startRow < kBorder || startColumn >= w - kBorder || startRow >= h - kBorder) return;
     const bool centreDark = IsDark(binary.At(startRow, startColumn));
@@ -181,8 +181,8 @@ void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTabl
         uint8_t& count = rays.counts[static_cast<size_t>(ray)];
         for (int s = 1; s <= kMaxRaySteps && count < kRingCount; ++s) {
             const PointF p = centre + step * static_cast<float>(s);
-            const int column = static_cast<int>(std::lround(p.x));
-            const int row = static_cast<int>(std::lround(p.y));
+            const int column = RoundToInt(p.x);
+            const int row = RoundToInt(p.y);
             if (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder) break;
             if (IsDark(binary.At(row, column)) != dark) {
                 dark = !dark;

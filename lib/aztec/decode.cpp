@@ -1,7 +1,6 @@
 #include "aztec/decode.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "aztec/binarisation.h"
 #include "aztec/high_level_decoder.h"
@@ -26,25 +25,51 @@ int Fail(AzOptionSet& set, int status) {
 }
 
 // Symbol frame and mode message of one candidate: compact first, then full
-// range. Returns 1 when found, 0 when not, -7 when a mode message fails.
+// range. A blurred centre module can vanish in thresholding, merging with
+// the ring around it; the rings are then read once more one transition
+// further in, with the opposite module sense. Returns 1 when found, 0 when
+// not, -7 when a mode message fails.
 int LocateSymbol(Workspace& w, PointF centre, Located& located) {
     CastRays(w.grey, w.binary, centre, w.rays);
     MeasureRings(w.rays, w.rings);
-    const bool lightOnDark =
-        !IsDark(w.binary.At(static_cast<int>(std::lround(centre.y)), static_cast<int>(std::lround(centre.x))));
-    for (bool compact : {true, false}) {
-        const size_t inner = compact ? 2 : 4;
-        if (!w.rings[inner].square || !w.rings[inner + 1].square) continue;
-        if (!LocateSymbolFrame(w.binary, w.rings, compact, lightOnDark, located.frame)) continue;
-        const ModeMessageBits bits =
-            GatherModeMessageBits(compact, [&](int x, int y) { return ModuleAt(w.binary, located.frame, x, y); });
-        if (DecodeModeMessage(compact, bits, w.rs, located.message) < 0) return kModeMessageUncorrectable;
-        // A mode message claiming no check words is not a real one.
-        if (located.message.dataCodewords >= TotalCodewords(located.message.kind)) continue;
-        if (!PrepareSampling(w.binary, located.frame, located.message.kind, w.sampling)) continue;
-        return 1;
+    const bool centreLight = !IsDark(w.binary.At(RoundToInt(centre.y), RoundToInt(centre.x)));
+    for (int lostRings : {0, 1}) {
+        for (bool compact : {true, false}) {
+            const size_t inner = (compact ? 2 : 4) - static_cast<size_t>(lostRings);
+            if (!w.rings[inner].square || !w.rings[inner + 1].square) continue;
+            const bool lightOnDark = centreLight != (lostRings == 1);
+            if (!LocateSymbolFrame(w.grey, w.rings[inner], w.rings[inner + 1], compact, lightOnDark, located.frame))
+                continue;
+            const ModeMessageBits bits =
+                GatherModeMessageBits(compact, [&](int x, int y) { return ModuleAt(w.grey, located.frame, x, y); });
+            if (DecodeModeMessage(compact, bits, w.rs, located.message) < 0) return kModeMessageUncorrectable;
+            // A mode message claiming no check words is not a real one.
+            if (located.message.dataCodewords >= TotalCodewords(located.message.kind)) continue;
+            if (!PrepareSampling(w.grey, located.frame, located.message.kind, w.sampling)) continue;
+            return 1;
+        }
     }
     return 0;
+}
+
+// Reads and corrects the data layers. The mode message of a compact symbol
+// has 6 bits for the data codeword count, too few for the 4-layer symbol's
+// 65 to 75; some encoders write the count modulo 64, so such a symbol is
+// tried once more with 64 words more. Returns the corrected count or -1.
+int ReadCodewords(Workspace& w, bool lightOnDark, ModeMessage& message) {
+    constexpr int kCountModulus = 64;
+    const int total = TotalCodewords(message.kind);
+    for (int dataCodewords = message.dataCodewords; dataCodewords < total; dataCodewords += kCountModulus) {
+        ReadLayers(message.kind, [&](int x, int y) { return ModuleValue(w.grey, lightOnDark, w.sampling.At(x, y)); },
+                   w.codewords);
+        const int corrected = CorrectCodewords(w.codewords, dataCodewords, w.rs);
+        if (corrected >= 0) {
+            message.dataCodewords = dataCodewords;
+            return corrected;
+        }
+        if (!message.kind.compact) break;
+    }
+    return -1;
 }
 
 // Corners at grid positions (-h, -h), (-h, +h), (+h, +h), (+h, -h) as
@@ -76,14 +101,14 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     set.result = AzResult{};
     if (height <= 0 || width <= 0 || rows == nullptr) return kNotFound;
     Workspace& w = set.work;
-    w.binary.height = std::min(set.maxHeight, height);
-    w.binary.width = std::min(set.maxWidth, width);
-    for (int r = 0; r < w.binary.height; ++r) {
+    w.grey.height = std::min(set.maxHeight, height);
+    w.grey.width = std::min(set.maxWidth, width);
+    for (int r = 0; r < w.grey.height; ++r) {
         if (rows[r] == nullptr) return kNotFound;
     }
+    w.grey.rows = rows;
     w.sampling.Clear();
 
-    w.grey.rows = rows;
     if (BinariseImage(w.grey, w.rowBuffer, w.binary) < 0) return kNotFound;
     const int deepest = ComputeNestingDepth(w.binary, w.depthScratch, w.depth);
     CollectCandidates(w.binary, w.depthScratch, deepest, w.depth, w.pending, w.candidates);
@@ -97,10 +122,7 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     if (found == 0) return kNotFound;
 
     const SymbolKind kind = located.message.kind;
-    const SamplingTable& table = w.sampling;
-    const bool lightOnDark = located.frame.lightOnDark;
-    ReadLayers(kind, [&](int x, int y) { return ModuleValue(w.binary, lightOnDark, table.At(x, y)); }, w.codewords);
-    const int corrected = CorrectCodewords(w.codewords, located.message.dataCodewords, w.rs);
+    const int corrected = ReadCodewords(w, located.frame.lightOnDark, located.message);
     if (corrected < 0) return Fail(set, kCodewordsUncorrectable);
 
     AzResult& result = set.result;
@@ -112,7 +134,7 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     result.dataCodewords = located.message.dataCodewords;
     result.codewordBits = w.codewords.wordBits;
     result.totalCodewords = w.codewords.count;
-    StoreCorners(table, h, result);
+    StoreCorners(w.sampling, h, result);
 
     const int dataBits = std::min(located.message.dataCodewords * w.codewords.wordBits, w.codewords.bitsWritten);
     w.reader.Reset(w.codewords.words.data(), w.codewords.wordBits, dataBits);

@@ -15,6 +15,14 @@ inline PointF operator+(PointF a, PointF b) { return {a.x + b.x, a.y + b.y}; }
 inline PointF operator-(PointF a, PointF b) { return {a.x - b.x, a.y - b.y}; }
 inline PointF operator*(PointF a, float s) { return {a.x * s, a.y * s}; }
 inline PointF Midpoint(PointF a, PointF b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The nearest integer (halves upward), without a library call. `v` must lie
+// well within the range of int.
+inline int RoundToInt(float v) {
+    const float shifted = v + 0.5f;
+    const int truncated = static_cast<int>(shifted);
+    return truncated - (shifted < static_cast<float>(truncated) ? 1 : 0);
+}
 float Length(PointF v);
 
 // A projective mapping of the plane, (x, y) -> (X, Y).

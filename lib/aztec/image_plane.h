@@ -1,11 +1,9 @@
 // A byte plane of the working image, rows stored contiguously.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "aztec/geometry.h"
 
 namespace symdec::aztec {
 
@@ -21,14 +19,5 @@ struct Plane {
 
 // The thresholded image: 0 dark, 255 light.
 inline bool IsDark(uint8_t value) { return value < 128; }
-
-// The thresholded pixel nearest to p is dark. Positions within the two-pixel
-// border, outside the image or not finite read as light.
-inline bool DarkAt(const Plane& binary, PointF p) {
-    if (!(p.x >= 1.5f && p.y >= 1.5f && p.x < static_cast<float>(binary.width) - 1.5f &&
-          p.y < static_cast<float>(binary.height) - 1.5f))
-        return false;
-    return IsDark(binary.At(static_cast<int>(std::lround(p.y)), static_cast<int>(std::lround(p.x))));
-}
 
 }  // namespace symdec::aztec

@@ -1,6 +1,7 @@
 #include "aztec/mode_message.h"
 
 
+#include "aztec/block_correction.h"
 #include "common/galois_field.h"
 
 namespace symdec::aztec {
@@ -14,8 +15,7 @@ int DecodeModeMessage(bool compact, const ModeMessageBits& bits, RsWorkspace& wo
         for (int b = 0; b < 4; ++b) w = (w << 1) | bits[static_cast<size_t>(4 * i + b)];
         words[static_cast<size_t>(wordCount - 1 - i)] = static_cast<uint16_t>(w);  // reversed for RsDecode
     }
-    int corrected = 0;
-    if (RsDecode(AztecField(4), dataWords, wordCount - dataWords, words.data(), work, &corrected) < 0) return -7;
+    if (CorrectBlock(AztecField(4), dataWords, wordCount - dataWords, words.data(), work) < 0) return -7;
     auto w = [&](int i) { return static_cast<unsigned>(words[static_cast<size_t>(wordCount - 1 - i)]); };
     message.kind.compact = compact;
     if (compact) {

@@ -30,7 +30,7 @@ struct TraceResult {
 // colour: a module with x + y even has the colour of the centre module.
 class GridTracer {
 public:
-    GridTracer(const Plane& binary, const SymbolFrame& frame) : binary_(binary), frame_(frame) {}
+    GridTracer(const GreyImage& grey, const SymbolFrame& frame) : grey_(grey), frame_(frame) {}
 
     PointF Predicted(int x, int y) const { return frame_.toImage.Map(static_cast<float>(x), static_cast<float>(y)); }
 
@@ -70,7 +70,7 @@ private:
         static constexpr int kOffsets[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
         for (const auto& o : kOffsets) {
             const PointF p = predicted + along * (static_cast<float>(o[0]) / 3) + across * (static_cast<float>(o[1]) / 3);
-            if (ModuleValue(binary_, frame_.lightOnDark, p) == expected) {
+            if (ModuleValue(grey_, frame_.lightOnDark, p) == expected) {
                 found = p;
                 return true;
             }
@@ -93,16 +93,16 @@ private:
     }
 
     // Distance from p along `unit` to the first position of another colour,
-    // within `limit`; -1 when there is none.
+    // walked in quarter-pixel steps within `limit`; -1 when there is none.
     float EdgeDistance(PointF p, PointF unit, float limit, int expected) const {
-        constexpr float kStep = 0.125f;
+        constexpr float kStep = 0.25f;
         for (float s = kStep; s <= limit; s += kStep) {
-            if (ModuleValue(binary_, frame_.lightOnDark, p + unit * s) != expected) return s - kStep / 2;
+            if (ModuleValue(grey_, frame_.lightOnDark, p + unit * s) != expected) return s - kStep / 2;
         }
         return -1;
     }
 
-    const Plane& binary_;
+    const GreyImage& grey_;
     const SymbolFrame& frame_;
 };
 
@@ -168,34 +168,59 @@ private:
         }
     }
 
+    // A corner is the mean of the grid lines traced to it that arrive
+    // within 1.2 modules of where its known neighbours predict it (a line
+    // that slips by the grid's period of two modules still matches the
+    // colours); without one it is that prediction.
     void LocateCorner(int i, int j) {
         const int di = i > centre_ ? 1 : (i < centre_ ? -1 : 0);
         const int dj = j > centre_ ? 1 : (j < centre_ ? -1 : 0);
+        const PointF predicted = Prediction(i, j, di, dj);
+        const float tolerance = 1.2f * Length(tracer_.Predicted(Cut(i) + 1, Cut(j)) - tracer_.Predicted(Cut(i), Cut(j)));
         PointF sum{};
-        int complete = 0;
+        int agreeing = 0;
         auto add = [&](const TraceResult& r) {
-            if (!r.complete) return;
+            if (!r.complete || Length(r.end - predicted) > tolerance) return;
             sum = sum + r.end;
-            ++complete;
+            ++agreeing;
         };
         if (di != 0 && OnGrid(j))
             add(tracer_.Trace(Corner(i - di, j), Cut(i - di), Cut(j), di, 0, std::abs(Cut(i) - Cut(i - di))));
         if (dj != 0 && OnGrid(i))
             add(tracer_.Trace(Corner(i, j - dj), Cut(i), Cut(j - dj), 0, dj, std::abs(Cut(j) - Cut(j - dj))));
-        if (complete > 0) {
-            Corner(i, j) = sum * (1.0f / static_cast<float>(complete));
-            return;
+        Corner(i, j) = agreeing > 0 ? sum * (1.0f / static_cast<float>(agreeing)) : predicted;
+    }
+
+    // Where the known corners predict corner (i, j): the mapping of the
+    // nearest block one step towards the centre, extended; next to the
+    // centre the bullseye mapping.
+    PointF Prediction(int i, int j, int di, int dj) {
+        const int a = std::abs(i - centre_), b = std::abs(j - centre_);
+        if (std::max(a, b) >= 2) {
+            int i0 = i, i1 = i, j0 = j, j1 = j;
+            if (a >= b) {
+                i0 = i - 2 * di;
+                i1 = i - di;
+            } else {
+                i0 = i - di;
+                if (di == 0) i1 = i + 1;
+            }
+            if (b >= a) {
+                j0 = j - 2 * dj;
+                j1 = j - dj;
+            } else {
+                j0 = j - dj;
+                if (dj == 0) j1 = j + 1;
+            }
+            const std::array<PointF, 4> grid = {Grid(i0, j0), Grid(i1, j0), Grid(i1, j1), Grid(i0, j1)};
+            const std::array<PointF, 4> image = {Corner(i0, j0), Corner(i1, j0), Corner(i1, j1), Corner(i0, j1)};
+            PerspectiveTransform block;
+            if (block.Build(grid, image)) {
+                const PointF p = block.Map(static_cast<float>(Cut(i)), static_cast<float>(Cut(j)));
+                if (std::isfinite(p.x) && std::isfinite(p.y)) return p;
+            }
         }
-        // No line reached the corner: the bullseye mapping's prediction,
-        // shifted as the known corners next to it are.
-        PointF shift{};
-        int n = 0;
-        for (const auto& [ni, nj] : {std::pair{i - di, j}, std::pair{i, j - dj}, std::pair{i - di, j - dj}}) {
-            if (ni == i && nj == j) continue;
-            shift = shift + (Corner(ni, nj) - tracer_.Predicted(Cut(ni), Cut(nj)));
-            ++n;
-        }
-        Corner(i, j) = tracer_.Predicted(Cut(i), Cut(j)) + shift * (1.0f / static_cast<float>(n));
+        return tracer_.Predicted(Cut(i), Cut(j));
     }
 
     const GridTracer& tracer_;
@@ -207,10 +232,10 @@ private:
 
 }  // namespace
 
-bool PrepareSampling(const Plane& binary, const SymbolFrame& frame, SymbolKind kind, SamplingTable& table) {
+bool PrepareSampling(const GreyImage& grey, const SymbolFrame& frame, SymbolKind kind, SamplingTable& table) {
     const int h = HalfSize(kind);
     if (kind.compact) return MapBlock(frame.toImage, -h, h, -h, h, table);
-    const GridTracer tracer(binary, frame);
+    const GridTracer tracer(grey, frame);
     if (h < kGridSpacing) return SampleThroughCentreLines(tracer, h, table);
     return BlockSampler(tracer, h).Sample(table);
 }

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "aztec/geometry.h"
-#include "aztec/image_plane.h"
+#include "aztec/grey_image.h"
 #include "aztec/layer_geometry.h"
 #include "aztec/symbol_frame.h"
 
@@ -32,6 +32,6 @@ private:
 
 // Fills the table for every module within the half size of `kind`. False when
 // a mapping is singular or a position is not finite.
-bool PrepareSampling(const Plane& binary, const SymbolFrame& frame, SymbolKind kind, SamplingTable& table);
+bool PrepareSampling(const GreyImage& grey, const SymbolFrame& frame, SymbolKind kind, SamplingTable& table);
 
 }  // namespace symdec::aztec

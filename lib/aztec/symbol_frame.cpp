@@ -16,14 +16,15 @@ struct OrientationMark {
     int value;
 };
 
-// Three modules at each corner of the mode-message ring: top left all dark,
-// top right the corner and the one below it, bottom right only the one above
-// the corner, bottom left none.
+// Three modules at each corner of the mode-message ring, clockwise from the
+// top left, each corner as (corner, next module clockwise, next module
+// counter-clockwise): top left all dark, top right the corner and the one
+// below it, bottom right only the one above the corner, bottom left none.
 constexpr OrientationMark kMarks[12] = {
-    {-1, -1, 0, 0, 1}, {-1, -1, 1, 0, 1}, {-1, -1, 0, 1, 1},
-    {1, -1, 0, 0, 1},  {1, -1, 0, 1, 1},  {1, -1, -1, 0, 0},
-    {1, 1, 0, 0, 0},   {1, 1, 0, -1, 1},  {1, 1, -1, 0, 0},
-    {-1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0},  {-1, 1, 0, -1, 0},
+    {-1, -1, 0, 0, 1}, {-1, -1, 1, 0, 1},  {-1, -1, 0, 1, 1},
+    {1, -1, 0, 0, 1},  {1, -1, 0, 1, 1},   {1, -1, -1, 0, 0},
+    {1, 1, 0, 0, 0},   {1, 1, -1, 0, 0},   {1, 1, 0, -1, 1},
+    {-1, 1, 0, 0, 0},  {-1, 1, 0, -1, 0},  {-1, 1, 1, 0, 0},
 };
 
 float AngleAround(PointF p, PointF centre) { return std::atan2(p.y - centre.y, p.x - centre.x); }
@@ -63,29 +64,43 @@ bool RingMidpoints(const Ring& inner, const Ring& outer, std::array<PointF, 4>& 
     return true;
 }
 
-bool OrientationMatches(const Plane& binary, const SymbolFrame& frame) {
+// The orientation modules, read clockwise from the top-left corner, as the
+// bits of an integer (first module in the highest bit).
+unsigned ReadOrientation(const GreyImage& grey, const SymbolFrame& frame) {
     const int d = frame.compact ? kModeMessageRadiusCompact : kModeMessageRadiusFull;
+    unsigned bits = 0;
     for (const OrientationMark& m : kMarks) {
-        if (ModuleAt(binary, frame, m.x * d + m.dx, m.y * d + m.dy) != m.value) return false;
+        bits = bits << 1 | static_cast<unsigned>(ModuleAt(grey, frame, m.x * d + m.dx, m.y * d + m.dy));
     }
-    return true;
+    return bits;
+}
+
+constexpr unsigned ExpectedOrientation() {
+    unsigned bits = 0;
+    for (const OrientationMark& m : kMarks) bits = bits << 1 | static_cast<unsigned>(m.value);
+    return bits;
 }
 
 }  // namespace
 
-bool LocateSymbolFrame(const Plane& binary, const RingSet& rings, bool compact, bool lightOnDark, SymbolFrame& frame) {
-    const size_t inner = compact ? 2 : 4;
+bool LocateSymbolFrame(const GreyImage& grey, const Ring& inner, const Ring& outer, bool compact, bool lightOnDark,
+                       SymbolFrame& frame) {
     std::array<PointF, 4> midpoints;
-    if (!RingMidpoints(rings[inner], rings[inner + 1], midpoints)) return false;
+    if (!RingMidpoints(inner, outer, midpoints)) return false;
     const float r = compact ? 3.0f : 5.0f;
     const std::array<PointF, 4> square = {PointF{-r, -r}, PointF{r, -r}, PointF{r, r}, PointF{-r, r}};
     frame.compact = compact;
     frame.lightOnDark = lightOnDark;
+    // The four turns see the same twelve modules, each turn starting the
+    // clockwise reading three marks (one corner) further on.
+    if (!frame.toImage.Build(square, midpoints)) return false;
+    const unsigned read = ReadOrientation(grey, frame);
     for (size_t turn = 0; turn < 4; ++turn) {
+        const unsigned shift = 3 * static_cast<unsigned>(turn);
+        if ((((read << shift) | (read >> (12 - shift))) & 0xFFF) != ExpectedOrientation()) continue;
         std::array<PointF, 4> quad;
         for (size_t j = 0; j < 4; ++j) quad[j] = midpoints[(j + turn) % 4];
-        if (!frame.toImage.Build(square, quad)) return false;
-        if (OrientationMatches(binary, frame)) return true;
+        return frame.toImage.Build(square, quad);
     }
     return false;
 }

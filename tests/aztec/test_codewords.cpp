@@ -8,7 +8,7 @@
 #include "aztec/codewords.h"
 #include "aztec/high_level_decoder.h"
 #include "aztec/mode_message.h"
-#include "aztec/reference_symbols.h"
+#include "aztec/aztec_test_support.h"
 
 namespace aztest {
 namespace {
@@ -25,10 +25,10 @@ struct Decoded {
 // Decodes a module matrix the way the image decoder does after sampling.
 // `corrupt` may damage the codewords before correction.
 template <class Corrupt>
-Decoded DecodeMatrix(const ModuleMatrix& m, bool compact, Corrupt&& corrupt) {
+Decoded DecodeMatrix(const symtest::ModuleMatrix& m, bool compact, Corrupt&& corrupt) {
     Decoded d;
     symdec::RsWorkspace work;
-    auto at = [&](int x, int y) { return m.Frame(x, y); };
+    auto at = [&](int x, int y) { return FrameModule(m, x, y); };
     EXPECT_EQ(DecodeModeMessage(compact, GatherModeMessageBits(compact, at), work, d.message), 0);
     ReadLayers(d.message.kind, at, d.block);
     corrupt(d.block);
@@ -42,7 +42,7 @@ Decoded DecodeMatrix(const ModuleMatrix& m, bool compact, Corrupt&& corrupt) {
     return d;
 }
 
-Decoded DecodeMatrix(const ModuleMatrix& m, bool compact) {
+Decoded DecodeMatrix(const symtest::ModuleMatrix& m, bool compact) {
     return DecodeMatrix(m, compact, [](CodewordBlock&) {});
 }
 
@@ -52,8 +52,8 @@ TEST(AztecCodewords, EverySizeReadsAndDecodes) {
         const int layers = compact ? option : option - 4;
         SCOPED_TRACE("size option " + std::to_string(option));
         const std::string data = "Aztec " + std::to_string(option * 7919);
-        const ModuleMatrix m = Encode({.data = data, .size = option});
-        ASSERT_EQ(m.size, 2 * HalfSize({compact, layers}) + 1);
+        const symtest::ModuleMatrix m = EncodeAztec(data, option).matrix;
+        ASSERT_EQ(m.Columns(), 2 * HalfSize({compact, layers}) + 1);
         const Decoded d = DecodeMatrix(m, compact);
         EXPECT_EQ(d.message.kind.layers, layers);
         EXPECT_EQ(d.block.count, TotalCodewords({compact, layers}));
@@ -91,7 +91,7 @@ TEST(AztecCodewords, ErrorsUpToCapacityCorrectedOneMoreRejected) {
     for (int option : {1, 3, 6, 14, 27}) {
         const bool compact = option <= 4;
         SCOPED_TRACE("size option " + std::to_string(option));
-        const ModuleMatrix m = Encode({.data = "CAPACITY", .size = option});
+        const symtest::ModuleMatrix m = EncodeAztec("CAPACITY", option).matrix;
         const Decoded clean = DecodeMatrix(m, compact);
         const int checkWords = clean.block.count - clean.message.dataCodewords;
         for (int errors : {checkWords / 2, checkWords / 2 + 1}) {
@@ -116,9 +116,19 @@ TEST(AztecCodewords, ErrorsUpToCapacityCorrectedOneMoreRejected) {
 
 struct TextCase {
     const char* name;
-    EncodeRequest request;
+    symtest::SymbolSpec spec;
     std::string expected;
 };
+
+symtest::SymbolSpec Spec(const std::string& data, int inputMode = DATA_MODE, int eci = 0, int eccLevel = -1) {
+    symtest::SymbolSpec spec;
+    spec.symbology = BARCODE_AZTEC;
+    spec.data = data;
+    spec.inputMode = inputMode;
+    spec.eci = eci;
+    spec.option1 = eccLevel;
+    return spec;
+}
 
 std::string AllBytes() {
     std::string s;
@@ -130,15 +140,14 @@ class AztecTexts : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(AztecTexts, DecodeToTheEncodedBytes) {
     const TextCase& c = GetParam();
-    const ModuleMatrix m = Encode(c.request);
-    ASSERT_GT(m.size, 0);
+    const symtest::ModuleMatrix m = symtest::Encode(c.spec).matrix;
     // Compact and full-range sizes overlap: a compact symbol is one whose
     // ring-5 mode message corrects and gives its size.
     symdec::RsWorkspace work;
     ModeMessage message;
-    auto at = [&](int x, int y) { return m.Frame(x, y); };
+    auto at = [&](int x, int y) { return FrameModule(m, x, y); };
     const bool isCompact = DecodeModeMessage(true, GatherModeMessageBits(true, at), work, message) == 0 &&
-                           m.size == 2 * HalfSize(message.kind) + 1;
+                           m.Columns() == 2 * HalfSize(message.kind) + 1;
     const Decoded d = DecodeMatrix(m, isCompact);
     EXPECT_EQ(d.corrected, 0);
     EXPECT_EQ(d.text, c.expected);
@@ -152,19 +161,20 @@ const std::string kLongBinary = std::string(40, '\xaa') + "TAIL" + std::string(3
 INSTANTIATE_TEST_SUITE_P(
     Modes, AztecTexts,
     ::testing::Values(
-        TextCase{"upper", {.data = "UPPER CASE ONLY"}, "UPPER CASE ONLY"},
-        TextCase{"lower_digits", {.data = "lower 0123456789 mixed CAPS 3.14,15"}, "lower 0123456789 mixed CAPS 3.14,15"},
-        TextCase{"mixed_controls", {.data = kMixedText}, kMixedText},
-        TextCase{"punct_pairs", {.data = kPunct}, kPunct},
-        TextCase{"binary_short", {.data = kShortBinary}, kShortBinary},
-        TextCase{"binary_long", {.data = kLongBinary}, kLongBinary},
-        TextCase{"all_bytes", {.data = AllBytes()}, AllBytes()},
-        TextCase{"gs1", {.data = "[01]09501101530003[10]AB-123[17]140704", .gs1 = true},
+        TextCase{"upper", Spec("UPPER CASE ONLY"), "UPPER CASE ONLY"},
+        TextCase{"lower_digits", Spec("lower 0123456789 mixed CAPS 3.14,15"), "lower 0123456789 mixed CAPS 3.14,15"},
+        TextCase{"mixed_controls", Spec(kMixedText), kMixedText},
+        TextCase{"punct_pairs", Spec(kPunct), kPunct},
+        TextCase{"binary_short", Spec(kShortBinary), kShortBinary},
+        TextCase{"binary_long", Spec(kLongBinary), kLongBinary},
+        TextCase{"all_bytes", Spec(AllBytes()), AllBytes()},
+        // FLG(0) gives GS, also the one that opens GS1 data.
+        TextCase{"gs1", Spec("[01]09501101530003[10]AB-123[17]140704", GS1_MODE),
                  "\x1d" "010950110153000310AB-123\x1d" "17140704"},
-        TextCase{"eci_utf8", {.data = "\xd0\x9f\xd1\x80\xd0\xb8", .eci = 26}, "\xd0\x9f\xd1\x80\xd0\xb8"},
-        TextCase{"eci_six_digits", {.data = "ABC", .eci = 811799}, "ABC"},
-        TextCase{"ecc_50", {.data = "ERROR CORRECTION 50", .eccLevel = 4}, "ERROR CORRECTION 50"},
-        TextCase{"ecc_10", {.data = "error correction 10", .eccLevel = 1}, "error correction 10"}),
+        TextCase{"eci_utf8", Spec("\xd0\x9f\xd1\x80\xd0\xb8", DATA_MODE, 26), "\xd0\x9f\xd1\x80\xd0\xb8"},
+        TextCase{"eci_six_digits", Spec("ABC", DATA_MODE, 811799), "ABC"},
+        TextCase{"ecc_50", Spec("ERROR CORRECTION 50", DATA_MODE, 0, 4), "ERROR CORRECTION 50"},
+        TextCase{"ecc_10", Spec("error correction 10", DATA_MODE, 0, 1), "error correction 10"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
