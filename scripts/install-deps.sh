@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh --peers  also the open-source decoders symbench compares with
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev binutils libgtest-dev libzint-dev zint)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev binutils libgtest-dev libzint-dev zint libstb-dev)
 if [[ "${1:-}" == "--peers" ]]; then
   packages+=(libzxing-dev libzbar-dev libdmtx-dev pkg-config)
 fi
