@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
