@@ -9,6 +9,7 @@
 #include "decoder_list.h"
 #include "demo_report.h"
 #include "family_attempts.h"
+#include "sample_names.h"
 #include "sample_run.h"
 #include "symdec64.h"
 
@@ -24,11 +25,6 @@ constexpr char kSamplesDirectory[] = ".\\Samples\\";
 #else
 constexpr char kSamplesDirectory[] = "./Samples/";
 #endif
-
-constexpr const char* kSampleNames[] = {
-    "UPCE_Addon.bmp", "20MIL_5.BMP", "cb_2.bmp", "4-1.bmp",    "QR_v3.bmp",  "nzp-n.BMP",
-    "nzp.BMP",        "PDF1.bmp",    "PDF2.bmp", "R_A_2_.BMP", "R_B_7_.BMP", "Aztec sample.bmp",
-};
 
 // Linear record A: one result, the default symbology set, grading on, both
 // scan directions every 8 pixels, the whole image, any four-state bar count.

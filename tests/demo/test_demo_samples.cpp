@@ -8,6 +8,7 @@
 #include "common/reed_solomon.h"
 #include "demo_samples.h"
 #include "four_state_69.h"
+#include "sample_names.h"
 #include "sample_bmp_reader.h"
 #include "tools/bmp_fixture.h"
 
@@ -25,9 +26,7 @@ TEST(DemoSamples, TwelveFilesWithTheDemosNamesInAMixOfDepths) {
         names.push_back(sample.fileName);
         depths.insert(sample.bitsPerPixel);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"UPCE_Addon.bmp", "20MIL_5.BMP", "cb_2.bmp", "4-1.bmp", "QR_v3.bmp",
-                                               "nzp-n.BMP", "nzp.BMP", "PDF1.bmp", "PDF2.bmp", "R_A_2_.BMP",
-                                               "R_B_7_.BMP", "Aztec sample.bmp"}));
+    EXPECT_EQ(names, std::vector<std::string>(std::begin(symdemo::kSampleNames), std::end(symdemo::kSampleNames)));
     EXPECT_EQ(depths, (std::set<int>{1, 8, 24}));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/program_run.h"
 #include "image_input.h"
 #include "tools/bmp_fixture.h"
 
@@ -15,26 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using tooltest::TempFile;
 
-// A fresh folder under the test's temporary directory, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() : path_(fs::path(testing::TempDir()) / ("symscan_" + std::to_string(++counter_))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string Add(const std::string& name, const std::vector<uint8_t>& bytes = {}) const {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return file.string();
-    }
-    std::string Path() const { return path_.string(); }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+// Writes a file into `folder`; returns its path.
+std::string AddFile(const demotest::TempDirectory& folder, const std::string& name) {
+    const std::string path = folder.Path() + "/" + name;
+    std::ofstream(path, std::ios::binary).put('x');
+    return path;
+}
 
 std::vector<uint8_t> PngBytes(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> png;
@@ -120,13 +107,13 @@ TEST(SymscanInput, UnreadableFilesSayWhy) {
 }
 
 TEST(SymscanInput, FoldersExpandToTheirImageFilesInNameOrder) {
-    TempFolder folder;
-    const std::string b = folder.Add("B.BMP");
-    const std::string a = folder.Add("a.png");
-    const std::string c = folder.Add("c.JPeg");
-    folder.Add("notes.txt");
+    const demotest::TempDirectory folder("symscan_inputs");
+    const std::string b = AddFile(folder, "B.BMP");
+    const std::string a = AddFile(folder, "a.png");
+    const std::string c = AddFile(folder, "c.JPeg");
+    AddFile(folder, "notes.txt");
     fs::create_directories(fs::path(folder.Path()) / "sub.png");
-    const std::string text = folder.Add("explicit.txt");
+    const std::string text = AddFile(folder, "explicit.txt");
 
     EXPECT_EQ(symscan::ImageFiles({folder.Path()}), (std::vector<std::string>{b, a, c}));
     // Files named on the command line are taken whatever their names.
