@@ -19,7 +19,7 @@ struct ZintRequest {
     int rotation = 0;         // 0, 90, 180 or 270 degrees clockwise
     std::string foreground = "000000";
     std::string background = "FFFFFF";
-    int margin = 4;           // margin of background colour on every side, in modules, beyond the quiet zones
+    int margin = 10;          // margin of background colour on every side, in modules, beyond the quiet zones
 };
 
 // Draws the symbol; throws std::runtime_error with libzint's message when

@@ -97,10 +97,11 @@ TEST(Symdemo, TheLastSuccessfulDecoderIsTriedFirst) {
     DemoDirectory run;
     symtest::Image qrOnly = symtest::Render(QrCode("first QR"), {.moduleSize = 4}).image;
     symtest::Image both = symtest::Render({{QrCode("second QR"), {.moduleSize = 4, .centerX = 120, .centerY = 150}},
-                                           {Code128("BOTH-128"), {.moduleSize = 3, .centerX = 480, .centerY = 150}}},
-                                          {.width = 720, .height = 300})
+                                           {Code128("BOTH-128"), {.moduleSize = 3, .centerX = 500, .centerY = 150}}},
+                                          {.width = 760, .height = 300})
                               .image;
-    symtest::Image code128 = symtest::Render(Code128("ONLY-128"), {.moduleSize = 3}).image;
+    // The default symbology set asks for quiet zones of 17 narrow widths.
+    symtest::Image code128 = symtest::Render(Code128("ONLY-128"), {.moduleSize = 3, .quietZone = 20}).image;
     run.Add("QR_v3.bmp", qrOnly);
     run.Add("nzp-n.BMP", both);
     run.Add("nzp.BMP", code128);

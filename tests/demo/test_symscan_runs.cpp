@@ -69,7 +69,9 @@ enum class FileKind { kBmp, kPgm, kPng };
 // Renders a symbol into `folder` as a file of the given kind; returns its path.
 std::string WriteRender(const TempDirectory& folder, const std::string& name, const symtest::SymbolSpec& spec,
                         double moduleSize, FileKind kind) {
-    symtest::Image image = symtest::Render(symtest::Encode(spec), {.moduleSize = moduleSize}, {.blurSigma = 0.6}).image;
+    // Quiet zones of 20 modules: the linear family's default set asks for 17 narrow widths.
+    symtest::Image image =
+        symtest::Render(symtest::Encode(spec), {.moduleSize = moduleSize, .quietZone = 20}, {.blurSigma = 0.6}).image;
     const std::string path = folder.Path() + "/" + name;
     switch (kind) {
         case FileKind::kBmp: EXPECT_EQ(qorvix::SaveBmpFile(path.c_str(), image.Rows(), image.Width(), image.Height()), 0); break;
