@@ -32,7 +32,8 @@ bool HasImageExtension(const fs::path& path) {
 void AppendFolder(const std::string& folder, std::vector<std::string>* files) {
     std::error_code error;
     std::vector<std::string> found;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && HasImageExtension(it->path())) found.push_back(it->path().string());
     }

@@ -12,8 +12,8 @@ namespace symscan {
 inline constexpr int kMaxImageSide = 30000;
 
 // The files to scan: files as given; folders replaced by the image files in
-// them (by extension, sorted by name, not recursing). A folder that cannot
-// be listed is kept, so that loading it reports why.
+// them and in their subfolders (by extension, sorted by path). A folder that
+// cannot be listed is kept, so that loading it reports why.
 std::vector<std::string> ImageFiles(const std::vector<std::string>& inputs);
 
 // Loads an image as grey levels: BMP files through the image tools

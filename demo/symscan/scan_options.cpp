@@ -39,8 +39,8 @@ bool ParseFormats(const std::string& list, std::vector<Family>* families, std::s
 const char kUsage[] =
     "usage: symscan [options] IMAGE|FOLDER...\n"
     "Decodes the barcodes and two-dimensional symbols in BMP, PGM/PPM, PNG and JPEG\n"
-    "images (a folder: every image file in it) and prints one line per symbol:\n"
-    "file, symbology, text (escaped) and status, separated by tabs.\n"
+    "images (a folder: every image file in it and its subfolders) and prints one\n"
+    "line per symbol: file, symbology, text (escaped) and status, separated by tabs.\n"
     "\n"
     "options:\n"
     "  --formats LIST  decode only these families, comma-separated: linear (1d),\n"

@@ -106,16 +106,17 @@ TEST(SymscanInput, UnreadableFilesSayWhy) {
     EXPECT_EQ(Load(tooWide.path()).error, "image size out of range (1 to 30000 pixels each way)");
 }
 
-TEST(SymscanInput, FoldersExpandToTheirImageFilesInNameOrder) {
+TEST(SymscanInput, FoldersExpandToTheImageFilesInThemAndTheirSubfoldersInPathOrder) {
     const demotest::TempDirectory folder("symscan_inputs");
     const std::string b = AddFile(folder, "B.BMP");
     const std::string a = AddFile(folder, "a.png");
     const std::string c = AddFile(folder, "c.JPeg");
     AddFile(folder, "notes.txt");
     fs::create_directories(fs::path(folder.Path()) / "sub.png");
+    const std::string nested = AddFile(folder, "sub.png/d.pgm");
     const std::string text = AddFile(folder, "explicit.txt");
 
-    EXPECT_EQ(symscan::ImageFiles({folder.Path()}), (std::vector<std::string>{b, a, c}));
+    EXPECT_EQ(symscan::ImageFiles({folder.Path()}), (std::vector<std::string>{b, a, c, nested}));
     // Files named on the command line are taken whatever their names.
     EXPECT_EQ(symscan::ImageFiles({text, "no/such/file.png"}), (std::vector<std::string>{text, "no/such/file.png"}));
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "family_scanner.h"
 #include "scan_options.h"
 #include "scan_report.h"
 
@@ -30,6 +31,21 @@ TEST(SymscanJson, StringsAreValidJson) {
     EXPECT_EQ(JsonString(std::string("\x1D\0", 2)), "\"\\u001D\\u0000\"");
     EXPECT_EQ(JsonString("caf\xE9"), "\"caf\\u00E9\"");
     EXPECT_EQ(JsonString("caf\xC3\xA9 \xF0\x9F\x98\x80"), "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"");
+}
+
+TEST(SymscanText, Utf16BecomesUtf8WithUnpairedSurrogatesReplaced) {
+    const uint16_t units[] = {'Q', 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0xD800, 'x', 0xDC00};
+    EXPECT_EQ(symscan::Utf8FromUtf16(units, 8), "Q\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(symscan::Utf8FromUtf16(units, 4), "Q\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD");  // pair cut in two
+    EXPECT_EQ(symscan::Utf8FromUtf16(nullptr, 3), "");
+}
+
+TEST(SymscanText, IdentifierOnlyWhenTheThreeBytesBeforeStartWithABracket) {
+    const char stored[] = "]C1DATA";
+    EXPECT_EQ(symscan::IdentifierBefore(stored + 3), "]C1");
+    const char plain[] = "xC1DATA";
+    EXPECT_EQ(symscan::IdentifierBefore(plain + 3), "");
+    EXPECT_EQ(symscan::IdentifierBefore(nullptr), "");
 }
 
 symscan::ScannedSymbol ExampleSymbol() {
