@@ -2,6 +2,9 @@
 
 #include <zint.h>
 
+#include <array>
+#include <utility>
+
 #include "four_state_69.h"
 #include "zint_picture.h"
 
@@ -44,8 +47,7 @@ std::vector<SampleImage> DemoSamples() {
         {"nzp-n.BMP", 8, "four-state code, 69 bars, light on dark", Inverted(FourState69(nzpNegativeFields))},
         {"nzp.BMP", 1, "four-state code, 69 bars", FourState69(nzpFields)},
         {"PDF1.bmp", 8, "PDF417",
-         {.symbology = BARCODE_PDF417, .data = "PDF417 sample one: symdec64 demonstration", .scale = 1.0f,
-          .height = 0.0f}},
+         {.symbology = BARCODE_PDF417, .data = "PDF417 sample one: symdec64 demonstration", .scale = 1.0f}},
         {"PDF2.bmp", 24, "PDF417, turned a quarter and drawn larger",
          {.symbology = BARCODE_PDF417, .data = "PDF417 sample two, rotated 90 degrees", .option2 = 3,
           .scale = 1.5f, .rotation = 90, .foreground = "202020", .background = "E8ECF0"}},
