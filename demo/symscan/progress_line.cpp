@@ -28,7 +28,11 @@ void ProgressLine::Show(size_t index, const std::string& file) {
     const Clock::time_point now = Clock::now();
     if (!enabled_ || now - start_ < kQuietStart || now - lastDrawn_ < kRedrawInterval) return;
     lastDrawn_ = now;
-    std::string line = "[" + std::to_string(index + 1) + "/" + std::to_string(total_) + "] " + file;
+    std::string line = '[' + std::to_string(index + 1);
+    line += '/';
+    line += std::to_string(total_);
+    line += "] ";
+    line += file;
     if (line.size() > kMaxLength) line = line.substr(0, kMaxLength - 3) + "...";
     Clear();
     std::fputs(line.c_str(), stderr);

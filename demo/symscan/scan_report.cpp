@@ -108,22 +108,55 @@ std::string TextLine(const std::string& file, const ScannedSymbol& symbol) {
 }
 
 std::string JsonLine(const std::string& file, const ScannedSymbol& symbol) {
-    std::string json = "{\"file\":" + JsonString(file) + ",\"symbology\":" + JsonString(symbol.symbology) +
-                       ",\"identifier\":" + JsonString(symbol.identifier) + ",\"text\":" + JsonString(symbol.text) +
-                       ",\"corners\":[";
-    for (size_t i = 0; i < symbol.corners.size(); ++i)
-        json += (i ? ",[" : "[") + Number(symbol.corners[i].x) + "," + Number(symbol.corners[i].y) + "]";
-    json += "],\"status\":[";
-    for (size_t i = 0; i < symbol.status.size(); ++i) json += (i ? "," : "") + JsonString(symbol.status[i]);
-    json += "]";
-    if (symbol.corrected >= 0) json += ",\"corrected\":" + std::to_string(symbol.corrected);
-    if (!symbol.grades.empty()) {
-        json += ",\"grades\":{";
-        for (size_t i = 0; i < symbol.grades.size(); ++i)
-            json += (i ? "," : "") + JsonString(symbol.grades[i].first) + ":" + Number(symbol.grades[i].second);
-        json += "}";
+    std::string json = "{";
+    // Appends "name": ahead of a value, with a comma after the first field.
+    const auto key = [&json](const char* name) {
+        if (json.size() > 1) json += ',';
+        json += JsonString(name);
+        json += ':';
+    };
+    key("file");
+    json += JsonString(file);
+    key("symbology");
+    json += JsonString(symbol.symbology);
+    key("identifier");
+    json += JsonString(symbol.identifier);
+    key("text");
+    json += JsonString(symbol.text);
+    key("corners");
+    json += '[';
+    for (const Point& corner : symbol.corners) {
+        if (json.back() != '[') json += ',';
+        json += '[';
+        json += Number(corner.x);
+        json += ',';
+        json += Number(corner.y);
+        json += ']';
     }
-    return json + "}";
+    json += ']';
+    key("status");
+    json += '[';
+    for (const std::string& word : symbol.status) {
+        if (json.back() != '[') json += ',';
+        json += JsonString(word);
+    }
+    json += ']';
+    if (symbol.corrected >= 0) {
+        key("corrected");
+        json += std::to_string(symbol.corrected);
+    }
+    if (!symbol.grades.empty()) {
+        key("grades");
+        json += '{';
+        for (const auto& [name, grade] : symbol.grades) {
+            if (json.back() != '{') json += ',';
+            json += JsonString(name);
+            json += ':';
+            json += Number(grade);
+        }
+        json += '}';
+    }
+    return json + '}';
 }
 
 }  // namespace symscan
