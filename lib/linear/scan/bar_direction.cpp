@@ -66,12 +66,30 @@ void trackWindow(Pixel at, int start, int end, Stretch t, int& activity, int& ex
     }
 }
 
+// Contrast c is at least 5 only where the 12.5 % and 87.5 % levels lie at
+// least 17 grey levels apart, so a window whose whole range is narrower
+// has no activity.
+constexpr int kLeastContrastRange = 17;
+
+// `line` holds the coarse line's pixels; each window's range is checked with
+// a fast pass before any histogram is made.
 template <class Pixel>
-int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int windowLength) {
+int scanWindowsAlong(LinearDecoderState& s, Pixel at, const unsigned char* line, int from, int to,
+                     int windowLength) {
     WindowTable& w = s.windows;
     int largest = 0;
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
+        unsigned char low = 255, high = 0;
+        for (int i = start; i <= end; ++i) {
+            low = std::min(low, line[i]);
+            high = std::max(high, line[i]);
+        }
+        if (high - low < kLeastContrastRange) {
+            const int k = w.count++;
+            w.contrast[k] = w.extrema[k] = w.activity[k] = 0;
+            continue;
+        }
         // Two interleaved counter banks keep runs of equal pixels from
         // waiting on each other's increments. They are all zero between
         // windows: only the range used is cleared afterwards.
@@ -121,13 +139,14 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
     if (to < from || windowLength < 1) return 0;
     if (horizontal) {
         const unsigned char* row = s.rows[position];
-        return scanWindowsAlong(s, [row](int i) { return static_cast<int>(row[i]); }, from, to,
+        return scanWindowsAlong(s, [row](int i) { return static_cast<int>(row[i]); }, row, from, to,
                                 windowLength);
     }
-    unsigned char* const* rows = s.rows;
-    return scanWindowsAlong(
-        s, [rows, position](int i) { return static_cast<int>(rows[i][position]); }, from, to,
-        windowLength);
+    // An image column is gathered once, then read like a row.
+    unsigned char* column = s.columnBuffer;
+    for (int i = from; i <= to; ++i) column[i] = s.rows[i][position];
+    return scanWindowsAlong(s, [column](int i) { return static_cast<int>(column[i]); }, column, from,
+                            to, windowLength);
 }
 
 namespace {

@@ -57,7 +57,7 @@ bool extractEdges(LinearDecoderState& s, int strongThreshold);
 
 // Coverage map: a cell per 4 x 4 pixels, nonzero where a symbol was reported.
 inline bool coverageMarked(const LinearDecoderState& s, int x, int y) {
-    return s.coverage[(y >> 2) * kCoverageStride + (x >> 2)] != 0;
+    return s.anyCoverage && s.coverage[(y >> 2) * kCoverageStride + (x >> 2)] != 0;
 }
 
 // Image point of the profile sample nearest to `position`.
