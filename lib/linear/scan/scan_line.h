@@ -7,12 +7,6 @@
 
 namespace symdec::linear {
 
-// Reads pixel `i` of a coarse line: image row `position` (horizontal) or
-// image column `position`.
-inline int linePixel(const LinearDecoderState& s, int position, int i, bool horizontal) {
-    return horizontal ? s.rows[position][i] : s.rows[i][position];
-}
-
 // Cuts the coarse line stretch from..to into windows of `windowLength`
 // pixels (at most four) and fills `s.windows` with each window's activity
 // (sum of swings; 0 when not bar-like) and contrast c. Returns the number of
