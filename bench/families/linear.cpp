@@ -194,6 +194,13 @@ std::vector<Symbology> LinearSymbologies() {
 }
 
 #ifdef SYMBENCH_WITH_LINEAR
+// Option field 1 for one symbology: its identifier, except for the add-on
+// forms, whose identifiers 14 and 15 select Intelligent Mail and the
+// four-state code; they are selected by their mask bit (8 + identifier).
+int SelectionOf(int selector) {
+    return selector == LINEAR_EAN13_ADDON || selector == LINEAR_UPCE_ADDON ? 1 << (8 + selector) : selector;
+}
+
 class LinearDecoder : public Decoder {
 public:
     explicit LinearDecoder(const Symbology& symbology) : pharmacode_(symbology.selector == LINEAR_PHARMACODE) {
@@ -202,7 +209,7 @@ public:
         // grading off (the other readers do not grade). Pharmacode is read in
         // both directions, since the symbol does not tell its direction.
         const LinearOptions options = {
-            .maxResults = 1, .symbology = symbology.selector, .unused2 = 0, .grading = 0, .i25CheckDigit = 0,
+            .maxResults = 1, .symbology = SelectionOf(symbology.selector), .unused2 = 0, .grading = 0, .i25CheckDigit = 0,
             .code39CheckChar = 0, .quietZoneRatio = -1, .maxStartOffset = 0, .imbRepairCount = 0,
             .pharmacodeOption = pharmacode_ ? 4 : 0, .scanDirections = 2, .scanLineDistance = 8,
             .codabarCheckChar = 0, .code39FullAscii = 0, .roiFirstColumn = -1, .roiLastColumn = -1,

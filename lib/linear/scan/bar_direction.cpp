@@ -1,0 +1,433 @@
+// Bar-like activity on coarse lines, run segmentation, the direction of the
+// bars, and the scan line laid across them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "linear/scan/scan_line.h"
+
+namespace symdec::linear {
+
+int histogramContrast(const int* histogram, int n, int darkest, int lightest) {
+    int low = darkest;
+    for (int count = 0; low < lightest; ++low) {
+        count += histogram[low];
+        if (8 * count > n) break;
+    }
+    int high = lightest;
+    for (int count = 0; high > darkest; --high) {
+        count += histogram[high];
+        if (8 * count > n) break;
+    }
+    return (high - low) * 3 / 10;
+}
+
+namespace {
+
+// The monotone-stretch state of a coarse line just before pixel `start`:
+// the previous value, the direction of the last change (-1, 0, 1) and the
+// value where the current monotone stretch began.
+struct Stretch {
+    int previous;
+    int direction;
+    int runStart;
+};
+
+Stretch stretchBefore(const unsigned char* line, int from, int start) {
+    if (start <= from) return {line[from], 0, line[from]};
+    Stretch t{line[start - 1], 0, line[start - 1]};
+    int i = start - 1;
+    while (i > from && line[i - 1] == line[i]) --i;
+    if (i == from) return t;
+    t.direction = line[i] > line[i - 1] ? 1 : -1;
+    while (i > from && (t.direction > 0 ? line[i - 1] <= line[i] : line[i - 1] >= line[i])) --i;
+    t.runStart = line[i];
+    return t;
+}
+
+// Sum of swings and number of direction reversals over start..end. The
+// loop is written without branches: with noise, reversals are
+// unpredictable.
+void trackWindow(const unsigned char* line, int start, int end, Stretch t, int& activity, int& extrema) {
+    int previous = t.previous, direction = t.direction, runStart = t.runStart;
+    for (int i = start; i <= end; ++i) {
+        const int v = line[i];
+        const int turn = (v > previous) - (v < previous);
+        const int reversed = -static_cast<int>(turn + direction == 0 && turn != 0);  // all ones
+        activity += reversed & std::abs(previous - runStart);
+        extrema -= reversed;
+        runStart = (previous & reversed) | (runStart & ~reversed);
+        const int moved = -static_cast<int>(turn != 0);
+        direction = (turn & moved) | (direction & ~moved);
+        previous = v;
+    }
+}
+
+// Contrast c is at least 5 only where the 12.5 % and 87.5 % levels lie at
+// least 17 grey levels apart, so a window whose whole range is narrower
+// has no activity.
+constexpr int kLeastContrastRange = 17;
+
+// Grey histogram of line[start..end] into s.histogram[darkest..lightest].
+// Two interleaved counter banks keep runs of equal pixels from waiting on
+// each other's increments; they are zero between windows, only the range
+// used being cleared afterwards.
+void fillHistogram(LinearDecoderState& s, const unsigned char* line, int start, int end, int darkest,
+                   int lightest) {
+    int (&banks)[2][256] = s.histogramBanks;
+    int i = start;
+    for (; i + 1 <= end; i += 2) {
+        ++banks[0][line[i]];
+        ++banks[1][line[i + 1]];
+    }
+    if (i == end) ++banks[0][line[i]];
+    for (int g = darkest; g <= lightest; ++g) {
+        s.histogram[g] = banks[0][g] + banks[1][g];
+        banks[0][g] = banks[1][g] = 0;
+    }
+}
+
+int scanWindowsAlong(LinearDecoderState& s, const unsigned char* line, int from, int to, int windowLength) {
+    WindowTable& w = s.windows;
+    int largest = 0;
+    for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
+        const int end = std::min(to, start + windowLength - 1);
+        const int k = w.count++;
+        w.contrast[k] = w.extrema[k] = w.activity[k] = 0;
+        unsigned char darkest = 255, lightest = 0;
+        for (int i = start; i <= end; ++i) {
+            darkest = std::min(darkest, line[i]);
+            lightest = std::max(lightest, line[i]);
+        }
+        if (lightest - darkest < kLeastContrastRange) continue;
+        fillHistogram(s, line, start, end, darkest, lightest);
+        // A window without contrast has no activity, whatever its swings;
+        // only the others are tracked.
+        w.contrast[k] = histogramContrast(s.histogram, end - start + 1, darkest, lightest);
+        if (w.contrast[k] < 5) continue;
+        int activity = 0, extrema = 0;
+        trackWindow(line, start, end, stretchBefore(line, from, start), activity, extrema);
+        w.extrema[k] = extrema;
+        w.activity[k] = extrema < 2 ? 0 : activity;
+        largest = std::max(largest, w.activity[k]);
+    }
+    for (int k = 0; k < w.count; ++k)
+        if (2 * w.activity[k] <= largest || w.extrema[k] < 3) w.activity[k] = 0;
+    return w.count;
+}
+
+}  // namespace
+
+int scanWindows(LinearDecoderState& s, int position, int from, int to, int windowLength,
+                bool horizontal) {
+    s.windows.count = 0;
+    if (to < from || windowLength < 1) return 0;
+    if (horizontal) return scanWindowsAlong(s, s.rows[position], from, to, windowLength);
+    // An image column is gathered once, then read like a row.
+    unsigned char* column = s.columnBuffer;
+    for (int i = from; i <= to; ++i) column[i] = s.rows[i][position];
+    return scanWindowsAlong(s, column, from, to, windowLength);
+}
+
+namespace {
+
+void appendRun(RunList& runs, int start, int length, bool dark) {
+    if (runs.count >= kMaxRuns) return;
+    runs.start[runs.count] = start;
+    runs.length[runs.count] = length;
+    runs.dark[runs.count] = dark ? 1 : 0;
+    ++runs.count;
+}
+
+}  // namespace
+
+int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
+                int hysteresis, bool horizontal) {
+    runs.count = 0;
+    if (to < from) return 0;
+    // The stretch is copied once, so that the re-reads after each run
+    // boundary cost little also on image columns.
+    unsigned char* line = s.lineBuffer;
+    const int n = to - from + 1;
+    if (horizontal) {
+        std::memcpy(line, s.rows[position] + from, n);
+    } else {
+        for (int i = 0; i < n; ++i) line[i] = s.rows[from + i][position];
+    }
+    // Until the first run ends, the colour is unknown: both steepest steps
+    // since the start are tracked.
+    int low = line[0], high = line[0];
+    int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
+    int i = 1;
+    for (; i < n && high - low <= hysteresis; ++i) {
+        const int step = line[i] - line[i - 1];
+        if (step > bestRise) bestRise = step, bestRisePos = i;
+        if (-step > bestFall) bestFall = -step, bestFallPos = i;
+        low = std::min(low, static_cast<int>(line[i]));
+        high = std::max(high, static_cast<int>(line[i]));
+    }
+    if (high - low <= hysteresis) {
+        appendRun(runs, from, n, false);
+        return runs.count;
+    }
+    // The larger step so far tells the colour of the first run.
+    bool dark = bestRise >= bestFall;
+    int boundary = dark ? bestRisePos : bestFallPos;
+    appendRun(runs, from, boundary, dark);
+    dark = !dark;
+
+    // Each run is followed in u = +grey (dark run) or -grey (light run), so
+    // that it always ends with a rise of u more than the hysteresis above
+    // its minimum. Besides the run's minimum and steepest rise, the walk
+    // keeps what happened after that rise (the largest u and the steepest
+    // fall), which is what the next run starts from.
+    struct Run {
+        int sign;       // +1 dark, -1 light
+        int minimum;    // least u since the boundary
+        int rise = 0;   // steepest rise of u since the boundary, and where
+        int risePos = 0;
+        int maximum = 0;  // largest u since risePos
+        int fall = 0;     // steepest fall of u since risePos, and where
+        int fallPos = 0;
+    };
+    auto u = [&](const Run& r, int k) { return r.sign * static_cast<int>(line[k]); };
+    // A run whose steepest rise so far, `rise`, lies at `start`, followed
+    // up to `upTo`.
+    auto begin = [&](int sign, int start, int rise, int upTo) {
+        Run r{sign, sign * static_cast<int>(line[start])};
+        r.rise = rise;
+        r.risePos = r.fallPos = start;
+        r.maximum = r.minimum;
+        for (int k = start + 1; k <= upTo; ++k) {
+            const int v = u(r, k), step = v - u(r, k - 1);
+            r.minimum = std::min(r.minimum, v);
+            if (step > r.rise) {
+                r.rise = step, r.risePos = k, r.maximum = v, r.fall = 0, r.fallPos = k;
+            } else {
+                r.maximum = std::max(r.maximum, v);
+                if (-step > r.fall) r.fall = -step, r.fallPos = k;
+            }
+        }
+        return r;
+    };
+    Run run = begin(dark ? 1 : -1, boundary, 0, i - 1);
+    for (; i < n; ++i) {
+        const int v = u(run, i), step = v - u(run, i - 1);
+        run.minimum = std::min(run.minimum, v);
+        if (step > run.rise) {
+            run.rise = step, run.risePos = i, run.maximum = v, run.fall = 0, run.fallPos = i;
+        } else {
+            run.maximum = std::max(run.maximum, v);
+            if (-step > run.fall) run.fall = -step, run.fallPos = i;
+        }
+        if (v <= run.minimum + hysteresis || run.risePos <= boundary) continue;
+        // The run ends at its steepest rise; the next one, seen in -u, has
+        // its minimum and steepest rise from what followed that rise.
+        appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0);
+        boundary = run.risePos;
+        Run next = begin(-run.sign, run.fallPos, run.fall, i);
+        next.minimum = -run.maximum;
+        run = next;
+    }
+    appendRun(runs, from + boundary, n - boundary, run.sign > 0);
+    return runs.count;
+}
+
+namespace {
+
+int lengthTolerance(int length) { return length < 2 ? 0 : (length < 8 ? 1 : 2); }
+
+// Direction from the shift of matching runs on a neighbouring line at
+// offset `side` (wide elements).
+BarDirection matchNeighbour(LinearDecoderState& s, int from, int to, int position,
+                            bool horizontal, int contrast, int side) {
+    const int lines = horizontal ? s.height : s.width;
+    const int neighbour = position + side;
+    if (neighbour < 0 || neighbour >= lines) return {};
+    segmentRuns(s, s.runs[1], from, to, neighbour, contrast, horizontal);
+    return matchRunShift(s, s.runs[0], s.runs[1], position, horizontal, side);
+}
+
+}  // namespace
+
+BarDirection matchRunShift(const LinearDecoderState& s, const RunList& main, const RunList& other, int position,
+                           bool horizontal, int side) {
+    constexpr int kMaxPairs = 300;
+    int shift[kMaxPairs];
+    int mainRun[kMaxPairs];
+    int pairs = 0;
+    const int reach = std::abs(side);
+    int first = 0;
+    for (int i = 0; i < main.count && pairs < kMaxPairs; ++i) {
+        while (first < other.count && other.start[first] < main.start[i] - reach) ++first;
+        for (int j = first; j < other.count && other.start[j] <= main.start[i] + reach; ++j) {
+            if (other.dark[j] != main.dark[i]) continue;
+            if (std::abs(other.length[j] - main.length[i]) > lengthTolerance(main.length[i]))
+                continue;
+            shift[pairs] = other.start[j] - main.start[i];
+            mainRun[pairs] = i;
+            if (++pairs == kMaxPairs) break;
+        }
+    }
+    // The largest group of pairs whose shifts agree within 2 pixels.
+    int bestSeed = -1, bestSize = 0;
+    for (int k = 0; k < pairs; ++k) {
+        int size = 0;
+        for (int m = 0; m < pairs; ++m)
+            if (shift[m] >= shift[k] && shift[m] <= shift[k] + 2) ++size;
+        if (size > bestSize) bestSize = size, bestSeed = k;
+        if (3 * bestSize > 2 * pairs) break;
+    }
+    const bool pharmacodeAlone = s.options.singleSymbology == kPharmacode;
+    const int needed = (pharmacodeAlone && main.count < 5) ? 2 : 3;
+    if (bestSize <= needed) return {};
+    long sum = 0;
+    int middle = -1;
+    for (int m = 0, seen = 0; m < pairs; ++m) {
+        if (shift[m] < shift[bestSeed] || shift[m] > shift[bestSeed] + 2) continue;
+        sum += shift[m];
+        if (seen++ == bestSize / 2) middle = mainRun[m];
+    }
+    const double d = (side > 0 ? 1.0 : -1.0) * static_cast<double>(sum) / bestSize;
+    const int along = main.start[middle];
+    BarDirection result;
+    result.found = true;
+    if (horizontal) {
+        result.point = {along, position};
+        result.vx = -reach;
+        result.vy = d;
+    } else {
+        result.point = {position, along};
+        result.vx = -d;
+        result.vy = reach;
+    }
+    return result;
+}
+
+namespace {
+
+// Direction from image gradients at the run starts (narrow elements).
+BarDirection gradientDirection(LinearDecoderState& s, int from, int to, int position,
+                               bool horizontal, int contrast) {
+    s.narrowElements = true;
+    const int lines = horizontal ? s.height : s.width;
+    const int along = horizontal ? s.width : s.height;
+    // p(across, along) in the frame of a row line.
+    auto p = [&](int across, int at) {
+        across = std::clamp(across, 0, lines - 1);
+        at = std::clamp(at, 0, along - 1);
+        return horizontal ? static_cast<int>(s.rows[across][at])
+                          : static_cast<int>(s.rows[at][across]);
+    };
+    int votes[4] = {}, sumGx[4] = {}, sumGy[4] = {};
+    const RunList* last = &s.runs[0];
+    for (int k = 0; k < 3; ++k) {
+        RunList& runs = s.runs[k];
+        if (k > 0) {
+            const int line = position + (k == 1 ? -1 : 1);
+            if (line < 0 || line >= lines) continue;
+            if (segmentRuns(s, runs, from, to, line, contrast, horizontal) < 3) continue;
+            last = &runs;
+        }
+        for (int r = 1; r < runs.count; ++r) {
+            const int x = runs.start[r];
+            const int y = position;
+            const int a = p(y, x), b = p(y, x + 1), c = p(y + 1, x), d = p(y + 1, x + 1);
+            int gx = (b + d) - (a + c);
+            int gy = (c + d) - (a + b);
+            if (runs.length[r] == 1) {
+                gx *= 3;
+                gy *= 3;
+            } else {
+                gx += b - p(y, x - 1);
+                gy += c - p(y - 1, x);
+            }
+            if (gy < 0) gx = -gx, gy = -gy;
+            int cls;
+            if (gx > 0 && gx >= gy) cls = 0;
+            else if (gx > 0) cls = 1;
+            else if (-gx < gy) cls = 2;
+            else cls = 3;
+            ++votes[cls];
+            sumGx[cls] += gx;
+            sumGy[cls] += gy;
+        }
+    }
+    int best = 0;
+    for (int cls = 1; cls < 4; ++cls)
+        if (votes[cls] > votes[best]) best = cls;
+    if (votes[best] <= 15) return {};
+    const double gx = static_cast<double>(sumGx[best]) / votes[best];
+    const double gy = static_cast<double>(sumGy[best]) / votes[best];
+    const int at = last->start[last->count / 2];
+    BarDirection result;
+    result.found = true;
+    if (horizontal) {
+        result.point = {at, position};
+        result.vx = gx;
+        result.vy = gy;
+    } else {
+        result.point = {position, at};
+        result.vx = gy;
+        result.vy = gx;
+    }
+    return result;
+}
+
+}  // namespace
+
+BarDirection estimateBarDirection(LinearDecoderState& s, int from, int to, int position,
+                                  bool horizontal, int contrast) {
+    s.narrowElements = false;
+    const int runs = segmentRuns(s, s.runs[0], from, to, position, contrast, horizontal);
+    if (runs < 3) return {};
+    if (4 * runs <= to - from + 1) {
+        const int step = s.options.scanLineDistance;
+        BarDirection d = matchNeighbour(s, from, to, position, horizontal, contrast, -step);
+        if (!d.found) d = matchNeighbour(s, from, to, position, horizontal, contrast, step);
+        return d;
+    }
+    return gradientDirection(s, from, to, position, horizontal, contrast);
+}
+
+bool layScanLine(LinearDecoderState& s, Point point, double vx, double vy) {
+    const int w = s.width, h = s.height;
+    if (std::fabs(vx) < 0.9) {
+        s.scanStart = {point.x, 0};
+        s.scanEnd = {point.x, h - 1};
+        return h > 1;
+    }
+    if (std::fabs(vy) < 0.9) {
+        s.scanStart = {0, point.y};
+        s.scanEnd = {w - 1, point.y};
+        return w > 1;
+    }
+    Point hits[4];
+    int count = 0;
+    auto add = [&](double x, double y) {
+        const long rx = std::lround(x), ry = std::lround(y);
+        if (rx < 0 || rx > w - 1 || ry < 0 || ry > h - 1) return;
+        hits[count++] = {static_cast<int>(rx), static_cast<int>(ry)};
+    };
+    add(0, point.y + (0 - point.x) * vy / vx);
+    add(w - 1, point.y + (w - 1 - point.x) * vy / vx);
+    add(point.x + (0 - point.y) * vx / vy, 0);
+    add(point.x + (h - 1 - point.y) * vx / vy, h - 1);
+    int bestA = -1, bestB = -1, bestSpan = 0;
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b) {
+            const int span = std::max(std::abs(hits[a].x - hits[b].x),
+                                      std::abs(hits[a].y - hits[b].y));
+            if (span > bestSpan) bestSpan = span, bestA = a, bestB = b;
+        }
+    if (bestA < 0) return false;
+    Point a = hits[bestA], b = hits[bestB];
+    // The profile runs along (vx, vy).
+    if ((b.x - a.x) * vx + (b.y - a.y) * vy < 0) std::swap(a, b);
+    s.scanStart = a;
+    s.scanEnd = b;
+    return true;
+}
+
+}  // namespace symdec::linear

@@ -1,0 +1,66 @@
+// Code 39, Codabar, Interleaved 2 of 5 and Code 93 rendered with libzint and
+// decoded through the linear family's C interface.
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include "linear/symbologies/render_decode.h"
+
+namespace {
+
+using lineartest::RenderedCase;
+
+struct ImageCase {
+    const char* name;
+    RenderedCase render;
+    const char* identifier;
+    std::string text;
+};
+
+symtest::Placement At(double angle, double module = 2.5) {
+    return {.moduleSize = module, .quietZone = 10.0, .angleDegrees = angle};
+}
+
+class TwoWidthImages : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(TwoWidthImages, Decodes) {
+    const ImageCase& c = GetParam();
+    const auto reads = lineartest::RenderAndDecode(c.render);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].identifier, c.identifier);
+    EXPECT_EQ(reads[0].text, c.text);
+    EXPECT_EQ(reads[0].status, 0);
+}
+
+auto Option(int LinearOptions::*field, int value) {
+    return [field, value](LinearOptions& o) { o.*field = value; };
+}
+
+// Codabar data built to the Luhn rule over the digits between start and stop.
+const std::string kLuhnCodabar = "B79927398713C";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TwoWidthImages,
+    testing::Values(
+        ImageCase{"Code39", {{BARCODE_CODE39, "CODE39"}, At(0)}, "]A0", "CODE39"},
+        ImageCase{"Code39WithCheck", {{BARCODE_CODE39, "ABC-123", -1, 1}, At(30), {}, Option(&LinearOptions::code39CheckChar, 1)},
+                  "]A0", "ABC-123W"},
+        ImageCase{"Code39FullAscii", {{BARCODE_EXCODE39, "Hello, World!"}, At(200), {}, Option(&LinearOptions::code39FullAscii, 1)},
+                  "]A0", "Hello, World!"},
+        ImageCase{"CodabarA", {{BARCODE_CODABAR, "A40156B"}, At(0)}, "]F0", "A40156B"},
+        ImageCase{"CodabarB", {{BARCODE_CODABAR, "B1234C"}, At(90)}, "]F0", "B1234C"},
+        ImageCase{"CodabarC", {{BARCODE_CODABAR, "C-$:/.+D"}, At(250)}, "]F0", "C-$:/.+D"},
+        ImageCase{"CodabarD", {{BARCODE_CODABAR, "D31117013206375A"}, At(180)}, "]F0", "D31117013206375A"},
+        ImageCase{"CodabarChecked", {{BARCODE_CODABAR, kLuhnCodabar}, At(320), {}, Option(&LinearOptions::codabarCheckChar, 1)},
+                  "]F0", kLuhnCodabar},
+        ImageCase{"Interleaved", {{BARCODE_C25INTER, "12345670"}, At(10)}, "]I0", "12345670"},
+        ImageCase{"InterleavedChecked", {{BARCODE_C25INTER, "12345670"}, At(190), {}, Option(&LinearOptions::i25CheckDigit, 1)},
+                  "]I0", "12345670"},
+        // ITF-14 drawn from its module matrix (no bearer box).
+        ImageCase{"Itf14", {{BARCODE_ITF14, "0001234567890"}, At(270)}, "]I1", "00012345678905"},
+        ImageCase{"Code93", {{BARCODE_CODE93, "CODE 93"}, At(45)}, "]X0", "CODE 93"},
+        ImageCase{"Code93LowerCaseAndControls",
+                  {{.symbology = BARCODE_CODE93, .data = "Code\\t93\\r\\n", .inputMode = ESCAPE_MODE}, At(160)},
+                  "]X0", "Code\t93\r\n"}),
+    [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
