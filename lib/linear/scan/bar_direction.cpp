@@ -34,27 +34,25 @@ struct Stretch {
     int runStart;
 };
 
-template <class Pixel>
-Stretch stretchBefore(Pixel at, int from, int start) {
-    if (start <= from) return {at(from), 0, at(from)};
-    Stretch t{at(start - 1), 0, at(start - 1)};
+Stretch stretchBefore(const unsigned char* line, int from, int start) {
+    if (start <= from) return {line[from], 0, line[from]};
+    Stretch t{line[start - 1], 0, line[start - 1]};
     int i = start - 1;
-    while (i > from && at(i - 1) == at(i)) --i;
+    while (i > from && line[i - 1] == line[i]) --i;
     if (i == from) return t;
-    t.direction = at(i) > at(i - 1) ? 1 : -1;
-    while (i > from && (t.direction > 0 ? at(i - 1) <= at(i) : at(i - 1) >= at(i))) --i;
-    t.runStart = at(i);
+    t.direction = line[i] > line[i - 1] ? 1 : -1;
+    while (i > from && (t.direction > 0 ? line[i - 1] <= line[i] : line[i - 1] >= line[i])) --i;
+    t.runStart = line[i];
     return t;
 }
 
 // Sum of swings and number of direction reversals over start..end. The
 // loop is written without branches: with noise, reversals are
 // unpredictable.
-template <class Pixel>
-void trackWindow(Pixel at, int start, int end, Stretch t, int& activity, int& extrema) {
+void trackWindow(const unsigned char* line, int start, int end, Stretch t, int& activity, int& extrema) {
     int previous = t.previous, direction = t.direction, runStart = t.runStart;
     for (int i = start; i <= end; ++i) {
-        const int v = at(i);
+        const int v = line[i];
         const int turn = (v > previous) - (v < previous);
         const int reversed = -static_cast<int>(turn + direction == 0 && turn != 0);  // all ones
         activity += reversed & std::abs(previous - runStart);
@@ -66,44 +64,50 @@ void trackWindow(Pixel at, int start, int end, Stretch t, int& activity, int& ex
     }
 }
 
-template <class Pixel>
-int scanWindowsAlong(LinearDecoderState& s, Pixel at, int from, int to, int windowLength) {
+// Contrast c is at least 5 only where the 12.5 % and 87.5 % levels lie at
+// least 17 grey levels apart, so a window whose whole range is narrower
+// has no activity.
+constexpr int kLeastContrastRange = 17;
+
+// Grey histogram of line[start..end] into s.histogram[darkest..lightest].
+// Two interleaved counter banks keep runs of equal pixels from waiting on
+// each other's increments; they are zero between windows, only the range
+// used being cleared afterwards.
+void fillHistogram(LinearDecoderState& s, const unsigned char* line, int start, int end, int darkest,
+                   int lightest) {
+    int (&banks)[2][256] = s.histogramBanks;
+    int i = start;
+    for (; i + 1 <= end; i += 2) {
+        ++banks[0][line[i]];
+        ++banks[1][line[i + 1]];
+    }
+    if (i == end) ++banks[0][line[i]];
+    for (int g = darkest; g <= lightest; ++g) {
+        s.histogram[g] = banks[0][g] + banks[1][g];
+        banks[0][g] = banks[1][g] = 0;
+    }
+}
+
+int scanWindowsAlong(LinearDecoderState& s, const unsigned char* line, int from, int to, int windowLength) {
     WindowTable& w = s.windows;
     int largest = 0;
     for (int start = from; start <= to && w.count < kWindowsPerLine; start += windowLength) {
         const int end = std::min(to, start + windowLength - 1);
-        // Two interleaved counter banks keep runs of equal pixels from
-        // waiting on each other's increments. They are all zero between
-        // windows: only the range used is cleared afterwards.
-        int (&banks)[2][256] = s.histogramBanks;
-        int darkest = 255, lightest = 0;
-        int i = start;
-        for (; i + 1 <= end; i += 2) {
-            const int a = at(i), b = at(i + 1);
-            ++banks[0][a];
-            ++banks[1][b];
-            darkest = std::min(darkest, std::min(a, b));
-            lightest = std::max(lightest, std::max(a, b));
-        }
-        if (i == end) {
-            const int a = at(i);
-            ++banks[0][a];
-            darkest = std::min(darkest, a);
-            lightest = std::max(lightest, a);
-        }
-        for (int g = darkest; g <= lightest; ++g) {
-            s.histogram[g] = banks[0][g] + banks[1][g];
-            banks[0][g] = banks[1][g] = 0;
-        }
         const int k = w.count++;
+        w.contrast[k] = w.extrema[k] = w.activity[k] = 0;
+        unsigned char darkest = 255, lightest = 0;
+        for (int i = start; i <= end; ++i) {
+            darkest = std::min(darkest, line[i]);
+            lightest = std::max(lightest, line[i]);
+        }
+        if (lightest - darkest < kLeastContrastRange) continue;
+        fillHistogram(s, line, start, end, darkest, lightest);
         // A window without contrast has no activity, whatever its swings;
         // only the others are tracked.
         w.contrast[k] = histogramContrast(s.histogram, end - start + 1, darkest, lightest);
-        w.extrema[k] = 0;
-        w.activity[k] = 0;
         if (w.contrast[k] < 5) continue;
         int activity = 0, extrema = 0;
-        trackWindow(at, start, end, stretchBefore(at, from, start), activity, extrema);
+        trackWindow(line, start, end, stretchBefore(line, from, start), activity, extrema);
         w.extrema[k] = extrema;
         w.activity[k] = extrema < 2 ? 0 : activity;
         largest = std::max(largest, w.activity[k]);
@@ -119,15 +123,11 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
                 bool horizontal) {
     s.windows.count = 0;
     if (to < from || windowLength < 1) return 0;
-    if (horizontal) {
-        const unsigned char* row = s.rows[position];
-        return scanWindowsAlong(s, [row](int i) { return static_cast<int>(row[i]); }, from, to,
-                                windowLength);
-    }
-    unsigned char* const* rows = s.rows;
-    return scanWindowsAlong(
-        s, [rows, position](int i) { return static_cast<int>(rows[i][position]); }, from, to,
-        windowLength);
+    if (horizontal) return scanWindowsAlong(s, s.rows[position], from, to, windowLength);
+    // An image column is gathered once, then read like a row.
+    unsigned char* column = s.columnBuffer;
+    for (int i = from; i <= to; ++i) column[i] = s.rows[i][position];
+    return scanWindowsAlong(s, column, from, to, windowLength);
 }
 
 namespace {

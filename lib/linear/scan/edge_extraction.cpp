@@ -114,6 +114,8 @@ bool EdgeWalker::walk() {
     bool rising = value > previousValue;
     maximum = minimum = previousValue;
     e_.firstEdgeFalling = !rising;
+    // The extremum list serves the grading only.
+    const bool keepExtrema = s_.options.gradingEnabled;
     int extrema = 0, edges = 0, smallSwings = 0;
     p_.extremumIndex[extrema] = last;
     p_.extremumValue[extrema++] = previousValue;
@@ -147,8 +149,10 @@ bool EdgeWalker::walk() {
         if (!end) value = sample(k);
         if (end || (rising ? value < previousValue : value > previousValue)) {
             const int at = k - 1;
-            p_.extremumIndex[extrema] = at;
-            p_.extremumValue[extrema++] = previousValue;
+            if (keepExtrema) {
+                p_.extremumIndex[extrema] = at;
+                p_.extremumValue[extrema++] = previousValue;
+            }
             (rising ? maximum : minimum) = previousValue;
             const int swing = maximum - minimum;
             if (swing < minimumSwing_) ++smallSwings;

@@ -41,7 +41,8 @@ struct Profile {
     int length = 0;              // L
     bool startsOnBorder = false; // first sample lies on the image border
     bool endsOnBorder = false;
-    // Every local extremum met by the edge extraction, in order.
+    // Every local extremum met by the edge extraction, in order (kept for
+    // the grading: with grading off only the first is recorded).
     int extremumIndex[kMaxSamples];
     int extremumValue[kMaxSamples];
     int extremumCount = 0;
@@ -123,7 +124,8 @@ struct LinearDecoderState {
     int histogram[256] = {};
     int histogramBanks[2][256] = {};   // counters of a coarse-line window, zero between windows
     RunList runs[3];                   // the coarse line and its two neighbours
-    unsigned char lineBuffer[kMaxImageSide];  // a coarse line stretch being segmented
+    unsigned char lineBuffer[kMaxImageSide];    // a coarse line stretch being segmented
+    unsigned char columnBuffer[kMaxImageSide];  // a coarse image column being scanned
     bool narrowElements = false;
     Point scanStart;                   // current scan line
     Point scanEnd;
@@ -170,6 +172,8 @@ struct LinearDecoderState {
     bool referenceChecked = false;
     ResultRecord results[kMaxResults];
     bool anyCoverage = false;          // some cell of the coverage map is marked
+    // Cells that may be marked: only these are cleared for the next decode.
+    int markedLeft = kCoverageStride, markedRight = -1, markedTop = kCoverageRows, markedBottom = -1;
     uint8_t coverage[kCoverageRows * kCoverageStride];
 
     // --- single-line strategies ---

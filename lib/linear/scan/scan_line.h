@@ -7,12 +7,6 @@
 
 namespace symdec::linear {
 
-// Reads pixel `i` of a coarse line: image row `position` (horizontal) or
-// image column `position`.
-inline int linePixel(const LinearDecoderState& s, int position, int i, bool horizontal) {
-    return horizontal ? s.rows[position][i] : s.rows[i][position];
-}
-
 // Cuts the coarse line stretch from..to into windows of `windowLength`
 // pixels (at most four) and fills `s.windows` with each window's activity
 // (sum of swings; 0 when not bar-like) and contrast c. Returns the number of
@@ -64,7 +58,7 @@ bool extractEdges(LinearDecoderState& s, int strongThreshold);
 
 // Coverage map: a cell per 4 x 4 pixels, nonzero where a symbol was reported.
 inline bool coverageMarked(const LinearDecoderState& s, int x, int y) {
-    return s.coverage[(y >> 2) * kCoverageStride + (x >> 2)] != 0;
+    return s.anyCoverage && s.coverage[(y >> 2) * kCoverageStride + (x >> 2)] != 0;
 }
 
 // Image point of the profile sample nearest to `position`.

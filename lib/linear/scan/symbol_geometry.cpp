@@ -70,12 +70,19 @@ void markCoverage(LinearDecoderState& s, const Quad& quad) {
                 s.coverage[cy * kCoverageStride + cx] = 1;
                 s.anyCoverage = true;
             }
+    s.markedLeft = std::min(s.markedLeft, fromX);
+    s.markedRight = std::max(s.markedRight, toX);
+    s.markedTop = std::min(s.markedTop, fromY);
+    s.markedBottom = std::max(s.markedBottom, toY);
 }
 
 void clearCoverage(LinearDecoderState& s) {
-    const int cellsX = s.width / 4 + 1;
-    for (int cy = 0; cy <= s.height / 4; ++cy)
-        std::memset(s.coverage + cy * kCoverageStride, 0, cellsX);
+    for (int cy = s.markedTop; cy <= s.markedBottom; ++cy)
+        std::memset(s.coverage + cy * kCoverageStride + s.markedLeft, 0, s.markedRight - s.markedLeft + 1);
+    s.markedLeft = kCoverageStride;
+    s.markedRight = -1;
+    s.markedTop = kCoverageRows;
+    s.markedBottom = -1;
     s.anyCoverage = false;
 }
 

@@ -24,7 +24,7 @@ bool quadsCross(const Quad& a, const Quad& b);
 // Marks every coverage cell inside `quad`.
 void markCoverage(LinearDecoderState& s, const Quad& quad);
 
-// Clears the coverage cells an image of the state's size uses.
+// Clears the coverage map (the cells marked since the last clearing).
 void clearCoverage(LinearDecoderState& s);
 
 }  // namespace symdec::linear
