@@ -83,10 +83,17 @@ public:
 
 private:
     // Byte-mode data comes back one byte per UTF-16 unit; other units (Kanji)
-    // are written as UTF-8.
+    // are written as UTF-8. An even modifier digit of the identifier (the
+    // three units before the text) announces ECI escapes, a backslash and
+    // six digits each, which the truth does not carry.
     static std::string Narrow(const uint16_t* units, int length) {
+        const bool escapes = (units[-1] - '0') % 2 == 0;
         std::string out;
         for (int i = 0; i < length; ++i) {
+            if (escapes && IsEciEscape(units + i, length - i)) {
+                i += 6;
+                continue;
+            }
             const unsigned u = units[i];
             if (u < 0x100) {
                 out += static_cast<char>(u);
@@ -97,6 +104,14 @@ private:
             }
         }
         return out;
+    }
+
+    static bool IsEciEscape(const uint16_t* units, int left) {
+        if (left < 7 || units[0] != '\\') return false;
+        for (int k = 1; k <= 6; ++k) {
+            if (units[k] < '0' || units[k] > '9') return false;
+        }
+        return true;
     }
 
     QrDecoder* context_ = nullptr;

@@ -1,0 +1,139 @@
+#include "aztec/binarisation.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace symdec::aztec {
+namespace {
+
+constexpr int kUndecidedBand = 5;
+// A dark pixel stays dark when at least this many of its 8 neighbours are
+// dark: isolated pixels and thin spurs go, while the 2 x 2 core of a small,
+// blurred module survives.
+constexpr int kMinDarkNeighbours = 3;
+
+// Sensor noise, as the grey-level spread that a tile of uniform surface
+// shows between its 1/64 percentiles: 4.3 standard deviations of Gaussian
+// noise, estimated from the median difference of horizontal neighbours on
+// every eighth row (0.95 standard deviations; edges between modules are too
+// few to move the median).
+int NoiseSpread(const unsigned char* const* rows, int height, int width) {
+    std::array<int, 256> histogram{};
+    int n = 0;
+    for (int r = 0; r < height; r += 8) {
+        const unsigned char* row = rows[r];
+        for (int c = 1; c < width; ++c) ++histogram[static_cast<size_t>(std::abs(row[c] - row[c - 1]))];
+        n += width - 1;
+    }
+    int median = 0;
+    for (int count = 0; median < 255; ++median) {
+        count += histogram[static_cast<size_t>(median)];
+        if (2 * count >= n) break;
+    }
+    return median * 45 / 10;
+}
+
+int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int c1, int flatSpread) {
+    // Four partial histograms, so that runs of equal grey values do not wait
+    // on one counter.
+    std::array<std::array<uint16_t, 256>, 4> partial{};
+    for (int r = r0; r < r1; ++r) {
+        const unsigned char* row = rows[r];
+        int c = c0;
+        for (; c + 4 <= c1; c += 4) {
+            ++partial[0][row[c]];
+            ++partial[1][row[c + 1]];
+            ++partial[2][row[c + 2]];
+            ++partial[3][row[c + 3]];
+        }
+        for (; c < c1; ++c) ++partial[0][row[c]];
+    }
+    std::array<int, 256> histogram;
+    for (size_t v = 0; v < 256; ++v) histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
+    const int n = (r1 - r0) * (c1 - c0);
+    int lo = 0, count = 0;
+    for (; lo < 255; ++lo) {
+        count += histogram[static_cast<size_t>(lo)];
+        if (count * 64 > n) break;
+    }
+    int hi = 255;
+    count = 0;
+    for (; hi > 0; --hi) {
+        count += histogram[static_cast<size_t>(hi)];
+        if (count * 64 > n) break;
+    }
+    const int mid = (lo + hi) / 2 + 1;
+    if (hi - lo >= flatSpread) return mid;
+    return mid > 128 ? lo - 6 : hi + 6;  // flat: all light or all dark
+}
+
+// A tile whose spread stays within 10 grey levels, or within what noise
+// alone gives (with a margin of a half), holds no edge: it is wholly light or
+// dark.
+void ComputeThresholds(GreyImage& image, int height, int width) {
+    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width) * 3 / 2);
+    image.thresholds.columns = (width + kTileSize - 1) / kTileSize;
+    int16_t* threshold = image.thresholds.data;
+    for (int r0 = 0; r0 < height; r0 += kTileSize) {
+        for (int c0 = 0; c0 < width; c0 += kTileSize) {
+            *threshold++ = static_cast<int16_t>(
+                TileThreshold(image.rows, r0, std::min(r0 + kTileSize, height), c0, std::min(c0 + kTileSize, width), flatSpread));
+        }
+    }
+}
+
+// mask[c] = 1 where row r is decidedly darker than its tile's threshold.
+void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
+    const unsigned char* grey = image.rows[r];
+    const size_t tileRow = static_cast<size_t>(r / kTileSize);
+    const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
+    for (int c0 = 0; c0 < width; c0 += kTileSize) {
+        const int darkBelow = *threshold++ - kUndecidedBand;
+        const int c1 = std::min(c0 + kTileSize, width);
+        for (int c = c0; c < c1; ++c) mask[c] = grey[c] < darkBelow;
+    }
+}
+
+void CopyBorderRow(const uint8_t* mask, int width, uint8_t* out) {
+    for (int c = 0; c < width; ++c) out[c] = mask[c] ? 0 : 255;
+}
+
+// A dark interior pixel stays dark when at least kMinDarkNeighbours of its 8
+// neighbours are dark; everything else is light.
+void CleanRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int width, uint8_t* columnSums, uint8_t* out) {
+    if (width < 3) {
+        CopyBorderRow(mid, width, out);
+        return;
+    }
+    for (int c = 0; c < width; ++c) columnSums[c] = static_cast<uint8_t>(up[c] + mid[c] + down[c]);
+    for (int c = 1; c < width - 1; ++c) {
+        const int box = columnSums[c - 1] + columnSums[c] + columnSums[c + 1];  // includes the pixel
+        out[c] = (mid[c] && box > kMinDarkNeighbours) ? 0 : 255;
+    }
+    out[0] = mid[0] ? 0 : 255;
+    out[width - 1] = mid[width - 1] ? 0 : 255;
+}
+
+}  // namespace
+
+int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
+    const int h = image.height, w = image.width;
+    binary.height = h;
+    binary.width = w;
+    if (h < 1 || w < 1) return -1;
+    ComputeThresholds(image, h, w);
+    // Three classified rows in turn, and the column sums of the clean-up.
+    uint8_t* masks[3] = {rowBuffer, rowBuffer + w, rowBuffer + 2 * static_cast<size_t>(w)};
+    uint8_t* columnSums = rowBuffer + 3 * static_cast<size_t>(w);
+    ClassifyRow(image, 0, w, masks[0]);
+    CopyBorderRow(masks[0], w, binary.Row(0));
+    for (int r = 1; r < h; ++r) {
+        ClassifyRow(image, r, w, masks[r % 3]);
+        if (r >= 2) CleanRow(masks[(r - 2) % 3], masks[(r - 1) % 3], masks[r % 3], w, columnSums, binary.Row(r - 1));
+    }
+    if (h > 1) CopyBorderRow(masks[(h - 1) % 3], w, binary.Row(h - 1));
+    return 0;
+}
+
+}  // namespace symdec::aztec

@@ -1,0 +1,278 @@
+#include "aztec/bullseye_candidates.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace symdec::aztec {
+namespace {
+
+constexpr int kDeepest = 253;   // saturation (odd: light); dark saturates at 252
+constexpr uint8_t kFlooded = 255;
+// Seeds are taken from the kSeedLevels deepest levels, none shallower than
+// kShallowestSeed (the centre of a compact bullseye on a plain background).
+constexpr int kSeedLevels = 3;
+constexpr int kShallowestSeed = 3;
+// How far the ring test looks from a candidate centre, in pixels.
+constexpr int kMaxRingRun = 400;
+
+// Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
+// number of runs. The thresholded pixels are 0 or 255, so eight columns at a
+// time XORed with their left neighbours leave 0xFF bytes exactly where a run
+// starts (little-endian: byte i is column c + i).
+int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
+    static_assert(std::endian::native == std::endian::little);
+    int n = 0;
+    starts[n++] = 0;
+    int c = 1;
+    for (; c + 8 <= w; c += 8) {
+        uint64_t here, before;
+        std::memcpy(&here, colour + c, 8);
+        std::memcpy(&before, colour + c - 1, 8);
+        for (uint64_t changes = here ^ before; changes != 0;) {
+            const int byte = std::countr_zero(changes) / 8;
+            starts[n++] = c + byte;
+            changes &= ~(uint64_t{0xFF} << (8 * byte));
+        }
+    }
+    for (; c < w; ++c) {
+        if (colour[c] != colour[c - 1]) starts[n++] = c;
+    }
+    starts[n] = w;
+    return n;
+}
+
+// The depth reached from a neighbouring row's pixel: one more when the
+// colour changes (the binary plane's low bit is 0 dark, 1 light).
+inline uint8_t Step(uint8_t neighbour, uint8_t colour) {
+    const uint8_t v = static_cast<uint8_t>(neighbour + ((neighbour ^ colour) & 1));
+    return static_cast<uint8_t>(v > kDeepest ? v - 2 : v);
+}
+
+enum class Sweep { kFirstRow, kDown, kLastRow, kUp };
+
+// One row of a sweep. Every pixel first takes the depth from the pixel
+// above (downward) or below (upward); in the upward sweep it keeps its
+// downward depth when that is smaller. Then the passes along the row: every
+// pixel of a run reaches every other without a colour change, so a run takes
+// its smallest depth; each run is at most its neighbour's + 1 (neighbouring
+// runs differ in colour) and the two end runs at most 1 (keeping parity).
+// Returns the row's largest depth.
+int SweepRow(Sweep sweep, const uint8_t* colour, const uint8_t* neighbour, int w, DepthScratch& scratch, uint8_t* d) {
+    int32_t* starts = scratch.runStarts;
+    uint8_t* runDepth = scratch.runDepths;
+    const int n = FindRuns(colour, w, starts);
+    for (int k = 0; k < n; ++k) {
+        const int c0 = starts[k], c1 = starts[k + 1];
+        const uint8_t bit = colour[c0] & 1;
+        uint8_t smallest = kFlooded;
+        switch (sweep) {
+        case Sweep::kFirstRow:
+        case Sweep::kLastRow: smallest = bit; break;
+        case Sweep::kDown:
+            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, Step(neighbour[c], bit));
+            break;
+        case Sweep::kUp:
+            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, std::min(d[c], Step(neighbour[c], bit)));
+            break;
+        }
+        runDepth[k] = smallest;
+    }
+    runDepth[0] = std::min<uint8_t>(runDepth[0], colour[0] & 1);
+    for (int k = 1; k < n; ++k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k - 1] + 1);
+    runDepth[n - 1] = std::min<uint8_t>(runDepth[n - 1], colour[w - 1] & 1);
+    for (int k = n - 2; k >= 0; --k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k + 1] + 1);
+    int deepest = 0;
+    for (int k = 0; k < n; ++k) {
+        std::memset(d + starts[k], runDepth[k], static_cast<size_t>(starts[k + 1] - starts[k]));
+        deepest = std::max<int>(deepest, runDepth[k]);
+    }
+    return deepest;
+}
+
+}  // namespace
+
+int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth) {
+    const int h = binary.height, w = binary.width;
+    depth.height = h;
+    depth.width = w;
+    // Downward sweep: paths from the top, left and right edges.
+    for (int r = 0; r < h; ++r) {
+        SweepRow(r == 0 ? Sweep::kFirstRow : Sweep::kDown, binary.Row(r), r == 0 ? nullptr : depth.Row(r - 1), w, scratch,
+                 depth.Row(r));
+    }
+    // Upward sweep: paths from the bottom edge too, so that the depth does
+    // not grow towards the bottom of a large symbol.
+    int deepest = 0;
+    for (int r = h - 1; r >= 0; --r) {
+        const int rowDeepest = SweepRow(r == h - 1 ? Sweep::kLastRow : Sweep::kUp, binary.Row(r),
+                                        r == h - 1 ? nullptr : depth.Row(r + 1), w, scratch, depth.Row(r));
+        scratch.rowDeepest[r] = static_cast<uint8_t>(rowDeepest);
+        deepest = std::max(deepest, rowDeepest);
+    }
+    return deepest;
+}
+
+namespace {
+
+// Floods the region of the seed's colour, marking it in the depth plane, and
+// returns its centre.
+PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
+    const int h = binary.height, w = binary.width;
+    const bool dark = IsDark(binary.At(seedRow, seedColumn));
+    double rowSum = 0, columnSum = 0;
+    long count = 0;
+    int top = 0;
+    auto push = [&](int r, int c) {
+        uint8_t& mark = depth.Row(r)[c];
+        if (mark == kFlooded || IsDark(binary.At(r, c)) != dark || top == kMaxPendingPixels) return;
+        mark = kFlooded;
+        rowSum += r;
+        columnSum += c;
+        ++count;
+        pending[static_cast<size_t>(top++)] = {r, c};
+    };
+    // Only rows 2 .. h - 2 and columns 2 .. w - 2 are entered from a neighbour.
+    auto enter = [&](int r, int c) {
+        if (r >= 2 && r <= h - 2 && c >= 2 && c <= w - 2) push(r, c);
+    };
+    push(seedRow, seedColumn);
+    while (top > 0) {
+        const auto [r, c] = pending[static_cast<size_t>(--top)];
+        enter(r - 1, c);
+        enter(r + 1, c);
+        enter(r, c - 1);
+        enter(r, c + 1);
+    }
+    return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
+}
+
+// The runs along a line through a candidate centre, both ways: the centre
+// run and the next three runs on each side. False when the line leaves the
+// image or a run is longer than kMaxRingRun.
+bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, int& centreRun,
+               std::array<std::array<int, 3>, 2>& runs) {
+    centreRun = 1;
+    runs = {};
+    for (int side = 0; side < 2; ++side) {
+        const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
+        int r = row, c = column;
+        bool dark = IsDark(binary.At(row, column));
+        int run = 0;  // 0 = still in the centre run
+        for (int step = 0; step < kMaxRingRun; ++step) {
+            r += sr;
+            c += sc;
+            if (r < 0 || c < 0 || r >= binary.height || c >= binary.width) return false;
+            if (IsDark(binary.At(r, c)) != dark) {
+                dark = !dark;
+                if (++run > 3) break;
+            }
+            if (run == 0) ++centreRun;
+            else ++runs[static_cast<size_t>(side)][static_cast<size_t>(run - 1)];
+        }
+        if (run <= 3) return false;
+    }
+    return true;
+}
+
+// Rings surround the centre along two perpendicular lines: on all four
+// sides the first dark-light pair of rings after the centre run (rings 1
+// and 2) spans about the same width (within a factor of 2 of the median; ink
+// spread and blur make dark and light rings differ, perspective changes the
+// width across the bullseye), neither ring is a mere speck, a third ring
+// follows, and the centre run is at most two and a half pairs wide (a
+// blurred centre module thins, or vanishes into ring 1).
+bool RingsAcross(const Plane& binary, int row, int column, const int (&lines)[2][2]) {
+    std::array<int, 4> pairs{};
+    std::array<std::array<std::array<int, 3>, 2>, 2> runs;
+    std::array<int, 2> centreRuns{};
+    for (size_t line = 0; line < 2; ++line) {
+        if (!RunsAlong(binary, row, column, lines[line][0], lines[line][1], centreRuns[line], runs[line])) return false;
+        for (size_t side = 0; side < 2; ++side) pairs[line * 2 + side] = runs[line][side][0] + runs[line][side][1];
+    }
+    std::array<int, 4> sorted = pairs;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = static_cast<float>(sorted[1] + sorted[2]) / 2;
+    for (size_t line = 0; line < 2; ++line) {
+        for (size_t side = 0; side < 2; ++side) {
+            const auto& r = runs[line][side];
+            const float pair = static_cast<float>(pairs[line * 2 + side]);
+            if (pair < 0.5f * median || pair > 2 * median || r[0] < 0.1f * pair || r[1] < 0.1f * pair) return false;
+        }
+        if (centreRuns[line] > 2.5f * median) return false;
+    }
+    return true;
+}
+
+// Rings along the row and the column, and along both diagonals.
+bool LooksLikeBullseye(const Plane& binary, PointF centre) {
+    static constexpr int kAxes[2][2] = {{0, 1}, {1, 0}};
+    static constexpr int kDiagonals[2][2] = {{1, 1}, {1, -1}};
+    const int row = RoundToInt(centre.y), column = RoundToInt(centre.x);
+    return RingsAcross(binary, row, column, kAxes) && RingsAcross(binary, row, column, kDiagonals);
+}
+
+// The middle of the run through p along the row (dRow 0) or the column.
+float RunMiddle(const Plane& binary, PointF p, int dRow) {
+    const int row = RoundToInt(p.y), column = RoundToInt(p.x);
+    const bool dark = IsDark(binary.At(row, column));
+    const int dColumn = 1 - dRow;
+    int before = 0, after = 0;
+    auto same = [&](int k) {
+        const int r = row + k * dRow, c = column + k * dColumn;
+        return r >= 0 && c >= 0 && r < binary.height && c < binary.width && IsDark(binary.At(r, c)) == dark;
+    };
+    while (before < kMaxRingRun && same(-before - 1)) ++before;
+    while (after < kMaxRingRun && same(after + 1)) ++after;
+    return static_cast<float>(dRow == 0 ? column : row) + static_cast<float>(after - before) / 2;
+}
+
+// The region's mean, or when a blurred ring let the region leak, its seed:
+// either, moved to the middle of its run along the row and then the column,
+// is the bullseye centre when rings surround it there.
+bool FindBullseyeNear(const Plane& binary, PointF mean, PointF seed, PointF& centre) {
+    for (PointF p : {mean, seed}) {
+        p.x = RunMiddle(binary, p, 0);
+        p.y = RunMiddle(binary, p, 1);
+        if (LooksLikeBullseye(binary, p)) {
+            centre = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsListed(const CandidateList& candidates, PointF centre) {
+    for (int i = 0; i < candidates.count; ++i) {
+        if (Length(candidates.centres[static_cast<size_t>(i)] - centre) < 2.0f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
+                       PendingPixels& pending, CandidateList& candidates) {
+    const int h = binary.height, w = binary.width;
+    candidates.count = 0;
+    // The deepest regions come first; in a large symbol many data regions lie
+    // about as deep as the bullseye centre.
+    for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {
+        for (int r = h - 1; r >= 0; --r) {
+            if (scratch.rowDeepest[r] < seedDepth) continue;
+            const uint8_t* d = depth.Row(r);
+            for (int c = w - 1; c >= 0; --c) {
+                if (d[c] != seedDepth) continue;
+                PointF centre = FloodRegion(binary, depth, r, c, pending);
+                if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
+                    IsListed(candidates, centre))
+                    continue;
+                candidates.centres[static_cast<size_t>(candidates.count++)] = centre;
+                if (candidates.count == kMaxCandidates) return;
+            }
+        }
+    }
+}
+
+}  // namespace symdec::aztec

@@ -1,0 +1,67 @@
+#include "aztec/geometry.h"
+
+#include <cmath>
+
+namespace symdec::aztec {
+namespace {
+
+using Matrix = std::array<double, 9>;
+
+bool AllFinite(const Matrix& m) {
+    for (double v : m) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// The mapping of the unit square (0,0), (1,0), (1,1), (0,1) onto q.
+bool SquareToQuad(const std::array<PointF, 4>& q, Matrix& m) {
+    const double x0 = q[0].x, y0 = q[0].y, x1 = q[1].x, y1 = q[1].y;
+    const double x2 = q[2].x, y2 = q[2].y, x3 = q[3].x, y3 = q[3].y;
+    const double dx3 = x0 - x1 + x2 - x3, dy3 = y0 - y1 + y2 - y3;
+    const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (det == 0) return false;
+    const double a13 = (dx3 * dy2 - dx2 * dy3) / det;
+    const double a23 = (dx1 * dy3 - dx3 * dy1) / det;
+    m = {x1 - x0 + a13 * x1, y1 - y0 + a13 * y1, a13,
+         x3 - x0 + a23 * x3, y3 - y0 + a23 * y3, a23,
+         x0, y0, 1};
+    return AllFinite(m);
+}
+
+// Inverse up to scale (the adjugate), which is all a projective map needs.
+bool Adjugate(const Matrix& a, Matrix& out) {
+    out = {a[4] * a[8] - a[5] * a[7], a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+           a[5] * a[6] - a[3] * a[8], a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+           a[3] * a[7] - a[4] * a[6], a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
+    const double det = a[0] * out[0] + a[1] * out[3] + a[2] * out[6];
+    return det != 0 && std::isfinite(det);
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            for (int col = 0; col < 3; ++col) c[r * 3 + col] += a[r * 3 + k] * b[k * 3 + col];
+    return c;
+}
+
+}  // namespace
+
+float Length(PointF v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+bool PerspectiveTransform::Build(const std::array<PointF, 4>& from, const std::array<PointF, 4>& to) {
+    Matrix squareToFrom, fromToSquare, squareToTo;
+    if (!SquareToQuad(from, squareToFrom) || !Adjugate(squareToFrom, fromToSquare) || !SquareToQuad(to, squareToTo))
+        return false;
+    m_ = Multiply(fromToSquare, squareToTo);
+    return AllFinite(m_);
+}
+
+PointF PerspectiveTransform::Map(float x, float y) const {
+    const double w = m_[2] * x + m_[5] * y + m_[8];
+    return {static_cast<float>((m_[0] * x + m_[3] * y + m_[6]) / w), static_cast<float>((m_[1] * x + m_[4] * y + m_[7]) / w)};
+}
+
+}  // namespace symdec::aztec

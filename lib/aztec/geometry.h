@@ -1,0 +1,42 @@
+// Points and perspective mappings between the symbol frame and the image.
+#pragma once
+
+#include <array>
+
+namespace symdec::aztec {
+
+// Image position: x = column, y = row, in pixels (pixel centres at integers).
+struct PointF {
+    float x = 0;
+    float y = 0;
+};
+
+inline PointF operator+(PointF a, PointF b) { return {a.x + b.x, a.y + b.y}; }
+inline PointF operator-(PointF a, PointF b) { return {a.x - b.x, a.y - b.y}; }
+inline PointF operator*(PointF a, float s) { return {a.x * s, a.y * s}; }
+inline PointF Midpoint(PointF a, PointF b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The nearest integer (halves upward), without a library call. `v` must lie
+// well within the range of int.
+inline int RoundToInt(float v) {
+    const float shifted = v + 0.5f;
+    const int truncated = static_cast<int>(shifted);
+    return truncated - (shifted < static_cast<float>(truncated) ? 1 : 0);
+}
+float Length(PointF v);
+
+// A projective mapping of the plane, (x, y) -> (X, Y).
+class PerspectiveTransform {
+public:
+    // Maps the quadrilateral `from` onto `to`, corner i onto corner i.
+    // Returns false when either is degenerate or the result is not finite.
+    bool Build(const std::array<PointF, 4>& from, const std::array<PointF, 4>& to);
+
+    PointF Map(float x, float y) const;
+
+private:
+    // Row-vector convention: [X Y W] = [x y 1] * m.
+    std::array<double, 9> m_{};
+};
+
+}  // namespace symdec::aztec

@@ -1,0 +1,22 @@
+// Growing candidate regions over the coarse grid and turning them into
+// candidate quadrilaterals.
+#pragma once
+
+#include <cstdint>
+
+#include "symdec64.h"
+
+namespace symdec::dm {
+
+// Grows the 4-connected region of cells carrying `feature` from cell (i, j),
+// clearing the bit as it goes, and turns it into decoder.candidate (located
+// corners in working-image pixels, stage 3 or 4). False when the region is
+// too small, has no clear corner, or lies in an area already decoded.
+bool CandidateFromRegion(DmDecoder& decoder, int i, int j, uint8_t feature);
+
+// The polarity of the candidate's symbol judged from the grey levels just
+// outside and inside the two sides at corner 1: 0 dark on light, 255 light
+// on dark, 127 undecided.
+int MeasurePolarity(const DmDecoder& decoder);
+
+}  // namespace symdec::dm

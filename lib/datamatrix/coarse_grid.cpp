@@ -1,0 +1,149 @@
+#include "datamatrix/coarse_grid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datamatrix/decoder_context.h"
+
+namespace symdec::dm {
+namespace {
+
+struct Offset {
+    int row;
+    int column;
+};
+
+// Sample patterns around a cell's centre pixel.
+constexpr Offset kDiagonalAndAxes[8] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}};
+constexpr Offset kKnightMoves[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};
+constexpr Offset kDirectNeighbours[4] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+
+uint8_t Features(uint8_t classes, int polarity) {
+    uint8_t features = 0;
+    if ((classes & kCellDark) && polarity != 2) features |= kFeatureDark;
+    if ((classes & kCellLight) && polarity != 1) features |= kFeatureLight;
+    if (classes & kCellEdge) features |= kFeatureEdge;
+    return features;
+}
+
+struct Counts {
+    int dark = 0;
+    int light = 0;
+};
+
+template <class IsDark, class IsLight>
+Counts CountSamples(const WorkingImage& image, int r, int c, int centreWeight, const Offset* offsets, int n,
+                    IsDark isDark, IsLight isLight) {
+    Counts counts;
+    const int centre = image.At(r, c);
+    if (isDark(centre)) counts.dark += centreWeight;
+    if (isLight(centre)) counts.light += centreWeight;
+    for (int k = 0; k < n; ++k) {
+        const int v = image.At(r + offsets[k].row, c + offsets[k].column);
+        counts.dark += isDark(v);
+        counts.light += isLight(v);
+    }
+    return counts;
+}
+
+void ClearGrid(DmDecoder& d) {
+    d.cellRows = std::min(d.image.height / 3, d.gridRows);
+    d.cellColumns = std::min(d.image.width / 3, d.gridColumns);
+    std::memset(d.grid.data(), 0, d.grid.size());
+}
+
+}  // namespace
+
+void ClassifyGrid(DmDecoder& d, int polarity) {
+    ClearGrid(d);
+    const WorkingImage& image = d.image;
+    const TileTables& t = d.tiles;
+    const bool alternative = d.options.refineTwice == 1;
+    const int centreWeight = alternative ? 4 : 3;
+    const Offset* offsets = alternative ? kKnightMoves : kDiagonalAndAxes;
+    // Only the binarised area carries features: cells whose samples all lie
+    // outside it are merely visited.
+    const int firstRow = std::max(1, (t.mappedTop - 3 + 2) / 3);
+    const int endRow = std::min(d.cellRows - 1, (t.mappedBottom + 3 + 2) / 3);
+    const int firstColumn = std::max(1, (t.mappedLeft - 3 + 2) / 3);
+    const int endColumn = std::min(d.cellColumns - 1, (t.mappedRight + 3 + 2) / 3);
+    for (int i = 1; i + 1 < d.cellRows; ++i) {
+        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
+        std::fill(row + 1, row + std::max(1, d.cellColumns - 1), kCellVisited);
+    }
+    // Tile columns of each cell's leftmost and rightmost samples.
+    int16_t* tileLeft = d.cellTileColumns.data();
+    int16_t* tileRight = tileLeft + d.gridColumns;
+    for (int j = firstColumn; j < endColumn; ++j) {
+        tileLeft[j] = static_cast<int16_t>(std::clamp((3 * j - 3 - t.left) / t.size, 0, t.columns - 1));
+        tileRight[j] = static_cast<int16_t>(std::clamp((3 * j + 3 - t.left) / t.size, 0, t.columns - 1));
+    }
+    for (int i = firstRow; i < endRow; ++i) {
+        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
+        const unsigned char* centreRow = image.Row(3 * i);
+        const unsigned char* sampleRows[8];
+        int sampleColumns[8];
+        for (int k = 0; k < 8; ++k) {
+            sampleRows[k] = image.Row(3 * i + offsets[k].row);
+            sampleColumns[k] = offsets[k].column;
+        }
+        const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
+        const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
+        for (int j = firstColumn; j < endColumn; ++j) {
+            const int c = 3 * j;
+            const int left = tileLeft[j];
+            const int right = tileRight[j];
+            const int uniform = t.uniform[static_cast<size_t>(t.Index(tileTop, left))];
+            if (uniform >= 0 && uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, right))] &&
+                uniform == t.uniform[static_cast<size_t>(t.Index(tileTop, right))] &&
+                uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, left))]) {
+                // Every sample lies in tiles of one colour.
+                const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
+                row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+                continue;
+            }
+            int dark = centreWeight * (centreRow[c] == 0);
+            int light = centreWeight * (centreRow[c] == 255);
+            for (int k = 0; k < 8; ++k) {
+                const unsigned char v = sampleRows[k][c + sampleColumns[k]];
+                dark += v == 0;
+                light += v == 255;
+            }
+            uint8_t classes = kCellVisited;
+            if (light >= 4) classes |= kCellLight;
+            if (dark >= 4) classes |= kCellDark;
+            const bool both = dark > 0 && light > 0;
+            const bool edge = alternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
+            if (edge) classes |= kCellEdge;
+            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+        }
+    }
+}
+
+void ReclassifyGrid(DmDecoder& d, int polarity) {
+    const WorkingImage& image = d.image;
+    const bool alternative = d.options.refineTwice == 1;
+    auto isDark = [](int v) { return v < 48; };
+    auto isLight = [](int v) { return v > 207; };
+    for (int i = 1; i + 1 < d.cellRows; ++i) {
+        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
+        for (int j = 1; j + 1 < d.cellColumns; ++j) {
+            if (row[j] == 0) continue;
+            uint8_t classes = kCellVisited;
+            if (alternative) {
+                const Counts n = CountSamples(image, 3 * i, 3 * j, 4, kDirectNeighbours, 4, isDark, isLight);
+                if (n.light >= 2) classes |= kCellLight;
+                if (n.dark >= 2) classes |= kCellDark;
+                if ((n.dark > 0 && n.light > 0) || (n.dark <= 6 && n.light <= 6)) classes |= kCellEdge;
+            } else {
+                const Counts n = CountSamples(image, 3 * i, 3 * j, 3, kDiagonalAndAxes, 8, isDark, isLight);
+                if (n.light >= 5) classes |= kCellLight;
+                if (n.dark >= 5) classes |= kCellDark;
+                if (n.dark > 0 && n.light > 0 && n.dark + n.light >= 4) classes |= kCellEdge;
+            }
+            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+        }
+    }
+}
+
+}  // namespace symdec::dm

@@ -1,0 +1,98 @@
+// Reading the working image along lines and at sample points. Every read
+// outside the image counts as not of the colour looked for (light).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "datamatrix/decoder_context.h"
+#include "datamatrix/geometry.h"
+
+namespace symdec::dm {
+
+// The grey levels counted as the symbol's dark colour.
+struct ColourRange {
+    int low;
+    int high;
+
+    bool Contains(int v) const { return v >= low && v <= high; }
+    // Exactly `dark`, or within `tolerance` of it.
+    static ColourRange Of(int dark, int tolerance) {
+        return dark == 0 ? ColourRange{0, tolerance} : ColourRange{255 - tolerance, 255};
+    }
+};
+
+// The symbol's dark value: 0 for a dark symbol on light ground, else 255.
+inline int DarkValue(const Candidate& candidate) { return candidate.polarity == kLightOnDark ? 255 : 0; }
+
+// The colour the edge searches count as the symbol's: its dark value
+// exactly, or within `secondPassTolerance` of it on the pass-2 image.
+inline ColourRange SymbolColour(const DmDecoder& d, int secondPassTolerance) {
+    return ColourRange::Of(DarkValue(d.candidate), d.search.pass == 2 ? secondPassTolerance : 0);
+}
+
+inline bool Inside(const WorkingImage& image, int row, int column) {
+    return row >= 0 && column >= 0 && row < image.height && column < image.width;
+}
+
+// The pixel under a point, or -1 outside the image.
+inline int PixelAt(const WorkingImage& image, Point p) {
+    if (!(p.row >= 0.0f && p.column >= 0.0f)) return -1;
+    const int row = static_cast<int>(p.row);
+    const int column = static_cast<int>(p.column);
+    return Inside(image, row, column) ? image.At(row, column) : -1;
+}
+
+// The pixel under a point clamped into the image.
+inline int PixelClamped(const WorkingImage& image, float row, float column) {
+    const int r = std::clamp(static_cast<int>(std::floor(row)), 0, image.height - 1);
+    const int c = std::clamp(static_cast<int>(std::floor(column)), 0, image.width - 1);
+    return image.At(r, c);
+}
+
+struct LineCount {
+    int count;     // samples of the colour
+    float spread;  // 100 x variance of the colour changes' positions / n^2 (0 without changes)
+};
+
+// `n` samples from `start` in steps of `step`. Counting stops early once
+// `enough` samples of the colour were seen (the spread is then not measured).
+inline LineCount CountAlongLine(const WorkingImage& image, Point start, Point step, int n, ColourRange colour,
+                                int enough = -1) {
+    // Positions in 16.16 fixed point; the arithmetic shift floors.
+    constexpr double kOne = 65536.0;
+    int64_t row = std::llround(start.row * kOne);
+    int64_t column = std::llround(start.column * kOne);
+    const int64_t rowStep = std::llround(step.row * kOne);
+    const int64_t columnStep = std::llround(step.column * kOne);
+    const uint64_t height = static_cast<uint64_t>(image.height);
+    const uint64_t width = static_cast<uint64_t>(image.width);
+    int count = 0;
+    int changes = 0;
+    int64_t sum = 0;
+    int64_t squares = 0;
+    bool previous = false;
+    for (int i = 0; i < n; ++i, row += rowStep, column += columnStep) {
+        const int64_t r = row >> 16;
+        const int64_t c = column >> 16;
+        const bool match = static_cast<uint64_t>(r) < height && static_cast<uint64_t>(c) < width &&
+                           colour.Contains(image.rows[static_cast<size_t>(r)][c]);
+        count += match;
+        if (count == enough) return {count, 0.0f};
+        if (i > 0 && match != previous) {
+            ++changes;
+            sum += i;
+            squares += static_cast<int64_t>(i) * i;
+        }
+        previous = match;
+    }
+    float spread = 0.0f;
+    if (changes > 0 && n > 0) {
+        const double mean = static_cast<double>(sum) / changes;
+        spread = static_cast<float>(100.0 * (static_cast<double>(squares) / changes - mean * mean) / (static_cast<double>(n) * n));
+    }
+    return {count, spread};
+}
+
+}  // namespace symdec::dm

@@ -1,0 +1,219 @@
+#include "pdf417/pattern_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "pdf417/candidates.h"
+#include "pdf417/column_fitting.h"
+#include "pdf417/status.h"
+
+namespace symdec::pdf417 {
+namespace {
+
+constexpr int kMinimumLineLength = 18;
+constexpr int kMinimumFirstExtent = 5;  // lines the longest column must span
+constexpr int kMinimumKeptExtent = 4;   // lines every kept column must span
+constexpr int kFittedStopColumns = 3;
+
+// Start and stop patterns at every bar of a line's edges.
+void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
+    const int shortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    for (int i = 0; i + 8 < count; i += 2) {
+        // Most bars fail the first pair of both patterns.
+        if (2 * (edges[i + 2].position - edges[i].position) + 1 <= 2 * shortestFirstPair) continue;
+        const float position = static_cast<float>(edges[i].position - kProfileMargin);
+        if (const int w = MatchPatternAt(edges, count, i, kStartTemplate)) {
+            hits.start.Push({line, position, static_cast<float>(w)});
+        }
+        if (const int w = MatchPatternAt(edges, count, i, kStopTemplate)) {
+            hits.stop.Push({line, position, static_cast<float>(w)});
+        }
+    }
+}
+
+// Scans one line and appends its start and stop hits; with `reversedToo`
+// also those of the same line read backwards, for the reversed pass.
+void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
+    if (view.LineLength() < kMinimumLineLength) return;
+    int* profile = state.profile.get();
+    const int length = ExtractProfile(view, line, state.entry.smoothing, profile, state.scratch.get(), &state.strip);
+    if (state.options.grading) {
+        for (int i = kProfileMargin; i < length - kProfileMargin; ++i) state.grading.NoteScanSample(profile[i]);
+    }
+    Edge* edges = state.edges.get();
+    EdgeEnds ends;
+    const int count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    MatchPatterns(edges, count, line, state.hits[0]);
+    if (reversedToo && count > 0) {
+        Edge* mirrored = edges + count;
+        MatchPatterns(mirrored, MirrorEdges(edges, count, ends, length, mirrored), line, state.hits[1]);
+    }
+}
+
+// Scans every line-step-th line from the middle outwards; false on time-out.
+// The columns of a transposed pass are read a strip of lines at a time.
+bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
+    for (auto& hits : state.hits) {
+        hits.start.Clear();
+        hits.stop.Clear();
+    }
+    const int step = std::max(state.options.lineStep, 1);
+    const int middle = view.LineCount() / 2;
+    auto nextLine = [&](int line) {
+        if (line >= middle) return line + step < view.LineCount() ? line + step : middle - step;
+        return line - step;
+    };
+    const bool neighbours = state.entry.smoothing >= 3;
+    constexpr int kStripLines = ColumnStrip::kMaxColumns / 3;
+    for (int line = middle; line >= 0;) {
+        int batch[kStripLines];
+        int count = 0;
+        for (int next = line; next >= 0 && count < kStripLines; next = nextLine(next)) batch[count++] = next;
+        if (view.pass().transposed) {
+            int columns[ColumnStrip::kMaxColumns];
+            int loaded = 0;
+            for (int i = 0; i < count; ++i) {
+                for (int d = neighbours ? -1 : 0; d <= (neighbours ? 1 : 0); ++d) {
+                    if (std::find(columns, columns + loaded, batch[i] + d) == columns + loaded) {
+                        columns[loaded++] = batch[i] + d;
+                    }
+                }
+            }
+            state.strip.Load(state.raster, columns, loaded, -kProfileMargin - 1,
+                             view.LineLength() + 2 * kProfileMargin + 2);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (state.timer.Expired()) return false;
+            ScanPdfLine(state, view, batch[i], reversedToo);
+        }
+        line = nextLine(batch[count - 1]);
+    }
+    return true;
+}
+
+template <int N>
+void SortByLine(BoundedList<Hit, N>& hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
+}
+
+template <int N>
+void SortByExtent(BoundedList<Column, N>& columns) {
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const Column& a, const Column& b) { return a.Extent() > b.Extent(); });
+}
+
+// Gathered columns of one kind, longest first; only the longest when one
+// result is wanted; none when even the longest is too short.
+template <int N, int M>
+void ColumnsOf(DecoderState& state, BoundedList<Hit, N>& hits, BoundedList<Column, M>& columns) {
+    SortByLine(hits);
+    GatherColumns(hits, state.scanParameter, columns);
+    SortByExtent(columns);
+    if (state.options.maxResults == 1) columns.Truncate(1);
+    if (!columns.empty() && columns[0].Extent() < kMinimumFirstExtent) columns.Clear();
+}
+
+// Keeps the columns that span enough lines, longest first, for pairing.
+template <int N>
+void Collect(BoundedList<Column, N>& columns, PassOrientation pass, BoundedList<CollectedColumn, kMaxColumns>& out) {
+    SortByExtent(columns);
+    int kept = 0;
+    while (kept < columns.size() && columns[kept].Extent() >= kMinimumKeptExtent) ++kept;
+    for (int i = 0; i < kept; ++i) out.Push({columns[i], pass, -1});
+}
+
+// The columns of one pass, fitted and collected; false on time-out.
+bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits) {
+    state.startColumns.Clear();
+    state.stopColumns.Clear();
+    if (hits.start.size() >= 3 && hits.stop.size() >= 3) {
+        ColumnsOf(state, hits.start, state.startColumns);
+        ColumnsOf(state, hits.stop, state.stopColumns);
+    } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
+        // Start patterns alone (a compact symbol); one or two stop hits are
+        // chance matches in data, as common as none.
+        ColumnsOf(state, hits.start, state.startColumns);
+    }
+    for (Column& column : state.startColumns) {
+        if (!FitColumn(view, column, PatternKind::kStart, state.entry.swing, state.timer)) return false;
+    }
+    for (int i = 0; i < state.stopColumns.size() && i < kFittedStopColumns; ++i) {
+        if (!FitColumn(view, state.stopColumns[i], PatternKind::kStop, state.entry.swing, state.timer)) return false;
+    }
+    Collect(state.startColumns, view.pass(), state.collectedStart);
+    Collect(state.stopColumns, view.pass(), state.collectedStop);
+    return true;
+}
+
+}  // namespace
+
+int SelectedPasses(int orientationPasses, PassOrientation passes[4]) {
+    const PassOrientation all[4] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    int first = 0, count = 4;
+    if (orientationPasses == 0) count = 1;
+    else if (orientationPasses == 1) count = 2;
+    else if (orientationPasses == 3) first = 2, count = 2;
+    for (int i = 0; i < count; ++i) passes[i] = all[first + i];
+    return count;
+}
+
+template <int N, int M>
+void GatherColumns(const BoundedList<Hit, N>& hits, int scanParameter, BoundedList<Column, M>& columns) {
+    columns.Clear();
+    if (hits.size() < 5) return;
+    bool used[N] = {};
+    for (int i = 0; i < hits.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        const Hit& first = hits[i];
+        const int firstPosition = static_cast<int>(std::lround(first.position));
+        Column column{{static_cast<float>(first.line), first.position}, {static_cast<float>(first.line), first.position},
+                      false, false, first.width, 1};
+        Hit last = first;
+        for (int j = i + 1; j < hits.size(); ++j) {
+            if (used[j]) continue;
+            const Hit& g = hits[j];
+            if (g.line == first.line) continue;
+            const int lineGap = std::abs(g.line - last.line);
+            if (lineGap + 1 >= scanParameter) break;  // hits are sorted by line
+            const int position = static_cast<int>(std::lround(g.position));
+            const int lastPosition = static_cast<int>(std::lround(last.position));
+            if (std::abs(position - lastPosition) + 1 >= scanParameter) continue;
+            const int expected = (position - firstPosition) * (g.line - last.line) / (g.line - first.line);
+            if (std::abs((position - lastPosition) - expected) > lineGap + 1) continue;
+            last = g;
+            column.last = {static_cast<float>(g.line), g.position};
+            column.weight += g.width;
+            ++column.hitCount;
+            used[j] = true;
+        }
+        if (column.hitCount >= 2) columns.Push(column);
+    }
+}
+
+template void GatherColumns(const BoundedList<Hit, kMaxHitsPerPass>&, int, BoundedList<Column, kMaxColumns>&);
+
+int SearchStrategy(DecoderState& state, StrategyEntry entry) {
+    state.entry = entry;
+    state.collectedStart.Clear();
+    state.collectedStop.Clear();
+    PassOrientation passes[4];
+    const int passCount = SelectedPasses(state.options.orientationPasses, passes);
+    for (int p = 0; p < passCount; ++p) {
+        // A pass and its reversed partner read the same lines: their hits
+        // come from one profile, read forwards and backwards.
+        const bool paired = !passes[p].reversed && p + 1 < passCount && passes[p + 1].reversed &&
+                            passes[p + 1].transposed == passes[p].transposed;
+        const PassView view(state.raster, passes[p]);
+        state.scanParameter = std::max(2 * state.options.lineStep, 4);
+        if (!ScanPass(state, view, paired) || !ColumnsOfPass(state, view, state.hits[0])) return kNotFound;
+        if (paired) {
+            const PassView reversedView(state.raster, passes[++p]);
+            if (!ColumnsOfPass(state, reversedView, state.hits[1])) return kNotFound;
+        }
+    }
+    return BuildCandidates(state);
+}
+
+}  // namespace symdec::pdf417

@@ -1,0 +1,218 @@
+#include "pdf417/scan_lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace symdec::pdf417 {
+namespace {
+
+constexpr int kMinimumWidestElement = 8;
+
+}  // namespace
+
+bool ColumnStrip::Allocate(int length) {
+    capacity_ = length;
+    samples_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(kMaxColumns) * static_cast<size_t>(length)]);
+    return samples_ != nullptr;
+}
+
+void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int from, int length) {
+    count_ = std::min(count, kMaxColumns);
+    from_ = from;
+    length_ = std::min(length, capacity_);
+    std::copy_n(columns, count_, columns_);
+    std::memset(samples_.get(), kWhite, static_cast<size_t>(count_) * static_cast<size_t>(capacity_));
+    // The readable rows and columns; everything else stays white.
+    const int firstRow = std::max(from, -raster.border());
+    const int endRow = std::min(from + length_, raster.rows() + raster.border());
+    unsigned char* targets[kMaxColumns];
+    int sources[kMaxColumns];
+    int readable = 0;
+    for (int k = 0; k < count_; ++k) {
+        if (!raster.Readable(0, columns_[k])) continue;
+        targets[readable] = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
+        sources[readable++] = columns_[k];
+    }
+    for (int row = firstRow; row < endRow; ++row) {
+        const unsigned char* pixels = raster.Row(row);
+        for (int k = 0; k < readable; ++k) targets[k][row - from] = pixels[sources[k]];
+    }
+}
+
+bool ColumnStrip::Read(int column, int from, int count, int* out) const {
+    if (from < from_ || from + count > from_ + length_) return false;
+    for (int k = 0; k < count_; ++k) {
+        if (columns_[k] != column) continue;
+        const unsigned char* samples = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
+        std::copy_n(samples + (from - from_), count, out);
+        return true;
+    }
+    return false;
+}
+
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch,
+                   const ColumnStrip* strip) {
+    const int length = view.LineLength() + 2 * kProfileMargin;
+    auto read = [&](int which, int from, int count, int* out) {
+        const bool cached = strip != nullptr && view.pass().transposed && !view.pass().reversed &&
+                            strip->Read(which, from, count, out);
+        if (!cached) view.ReadLine(which, from, count, out);
+    };
+    if (smoothing <= 1) {
+        read(line, -kProfileMargin, length, profile);
+    } else if (smoothing == 2) {
+        read(line, -kProfileMargin, length + 1, profile);
+        for (int i = 0; i < length; ++i) profile[i] = (profile[i] + profile[i + 1]) / 2;
+    } else {
+        // 4 x the sample and its four neighbours, over 8.
+        int* above = scratch;
+        int* below = scratch + length + 2;
+        read(line, -kProfileMargin - 1, length + 2, profile);
+        read(line - 1, -kProfileMargin, length, above);
+        read(line + 1, -kProfileMargin, length, below);
+        int previous = profile[0];
+        for (int i = 0; i < length; ++i) {
+            const int centre = profile[i + 1];
+            const int value = (4 * centre + previous + profile[i + 2] + above[i] + below[i]) / 8;
+            previous = centre;
+            profile[i] = value;
+        }
+    }
+    // Beyond its ends the line continues with its end samples: the image
+    // border is no edge (against a white margin a grey background would
+    // pass for a bar).
+    const int last = length - kProfileMargin - 1;
+    for (int i = 0; i < kProfileMargin; ++i) {
+        profile[i] = profile[kProfileMargin];
+        profile[last + 1 + i] = profile[last];
+    }
+    return length;
+}
+
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+    int count = 0;
+    int previous = 0;
+    auto record = [&](int position) {
+        edges[count++] = {position, position - previous};
+        previous = position;
+    };
+    // The first sample past the midpoint crossing between two extremes,
+    // searched backwards from the later one.
+    auto crossing = [&](int fromAt, int toAt, int low, int high) {
+        const int mid = (low + high + 1) / 2;
+        const bool falling = profile[toAt] < mid;
+        int q = toAt;
+        while (q > fromAt && (profile[q - 1] < mid) == falling) --q;
+        return q;
+    };
+    // Up to the first peak, confirmed by a fall of more than `swing`: no edge
+    // yet, only whether a dark stretch came before it.
+    int high = profile[0], highAt = 0, low = profile[0], lowAt = 0;
+    int prefixLow = profile[0];
+    int i = 1;
+    for (; i < length; ++i) {
+        const int v = profile[i];
+        if (v > high) {
+            high = v;
+            highAt = i;
+        } else if (v < high - swing) {
+            break;
+        }
+        prefixLow = std::min(prefixLow, v);
+    }
+    const bool startsDark = i < length && prefixLow < high - swing;
+    bool rising = false;  // tracking a minimum
+    if (i < length) {
+        low = profile[i];
+        lowAt = i++;
+    }
+    while (i < length) {
+        if (rising) {
+            // Up to the first sample more than `swing` below the maximum.
+            for (int floor = high - swing; i < length; ++i) {
+                const int v = profile[i];
+                if (v > high) {
+                    high = v;
+                    highAt = i;
+                    floor = high - swing;
+                } else if (v < floor) {
+                    break;
+                }
+            }
+            if (i == length) break;
+            record(crossing(lowAt, highAt, low, high));
+            rising = false;
+            low = profile[i];
+            lowAt = i++;
+        } else {
+            // Up to the first sample more than `swing` above the minimum.
+            for (int ceiling = low + swing; i < length; ++i) {
+                const int v = profile[i];
+                if (v < low) {
+                    low = v;
+                    lowAt = i;
+                    ceiling = low + swing;
+                } else if (v > ceiling) {
+                    break;
+                }
+            }
+            if (i == length) break;
+            record(crossing(highAt, lowAt, low, high));
+            rising = true;
+            high = profile[i];
+            highAt = i++;
+        }
+    }
+    int widest = 0;
+    for (int e = 1; e < count; ++e) widest = std::max(widest, edges[e].width);
+    if (ends != nullptr) {
+        // Read backwards, the line's last rising transition is an edge like
+        // any other, and its first falling edge is one only when a dark
+        // stretch precedes it.
+        ends->firstIsMirrored = startsDark;
+        ends->lastRising = rising;
+        if (ends->lastRising) ends->last = {crossing(lowAt, highAt, low, high), 0};
+    }
+    return widest >= kMinimumWidestElement ? count : 0;
+}
+
+int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {
+    int out = 0;
+    int previous = 0;
+    int widest = 0;
+    auto add = [&](const Edge& edge) {
+        const int position = length - edge.position;
+        if (out > 0) widest = std::max(widest, position - previous);
+        mirrored[out++] = {position, position - previous};
+        previous = position;
+    };
+    if (ends.lastRising) add(ends.last);
+    for (int i = count - 1; i >= (ends.firstIsMirrored ? 0 : 1); --i) add(edges[i]);
+    return widest >= kMinimumWidestElement ? out : 0;
+}
+
+int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern) {
+    if (i < 0 || i + 8 >= count) return 0;
+    const int w = edges[i + 8].position - edges[i].position;
+    const int e0 = edges[i].position;
+    // A module must be about one sample wide at least.
+    if (2 * (edges[i + 2].position - e0) + 1 <= 2 * pattern.pairs[0]) return 0;
+    // The quiet zone before the pattern: 0.9 of t7 modules. Before the first
+    // edge it is the light stretch from the start of the line (so that the
+    // image's own border does not pass for a bar).
+    const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
+    if (170 * quiet < 9 * pattern.quietFactor * w) return 0;
+    const long long limit = 3LL * w * w;
+    long long sum = 0;
+    for (int k = 0; k < 7; ++k) {
+        const int d = edges[i + k + 2].position - edges[i + k].position;
+        const long long deviation = 17LL * d - static_cast<long long>(pattern.pairs[k]) * w;
+        const long long magnitude = deviation < 0 ? -deviation : deviation;
+        sum += deviation * deviation;
+        if (2 * magnitude > 3LL * w || sum >= limit) return 0;
+    }
+    return w;
+}
+
+}  // namespace symdec::pdf417

@@ -1,0 +1,83 @@
+// One scan line: its grey profile, its edges, and the start and stop
+// patterns matched on them by their edge-to-similar-edge distances.
+#pragma once
+
+#include <memory>
+
+#include "pdf417/scan_types.h"
+
+namespace symdec::pdf417 {
+
+// A profile also covers this many samples before and after the line, which
+// repeat the line's end samples.
+inline constexpr int kProfileMargin = 5;
+
+// Columns of the image read in one sweep over its rows, for the scan lines
+// of a transposed pass: reading a column pixel by pixel visits a new row,
+// and cache line, with every sample.
+class ColumnStrip {
+public:
+    static constexpr int kMaxColumns = 48;
+
+    // Room for columns of up to `length` samples; false when memory ran out.
+    bool Allocate(int length);
+    // Reads `count` columns (at most kMaxColumns, each once) over rows
+    // from .. from + length - 1, white outside the readable area.
+    void Load(const Raster& raster, const int* columns, int count, int from, int length);
+    // Samples from .. from + count - 1 of a loaded column; false when the
+    // column is not loaded.
+    bool Read(int column, int from, int count, int* out) const;
+
+private:
+    std::unique_ptr<unsigned char[]> samples_;
+    int capacity_ = 0;
+    int columns_[kMaxColumns] = {};
+    int count_ = 0;
+    int from_ = 0;
+    int length_ = 0;
+};
+
+// The grey profile of scan line `line` into `profile` (LineLength() + 2
+// margins samples, room for 2 more; index i is position i - kProfileMargin).
+// Smoothing: 1 none, 2 the mean of two neighbours along the line, 3 or more
+// a five-point cross (using `scratch`, room for two profiles and 4 more).
+// Lines of a forward transposed pass come from `strip` when it holds them.
+int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch,
+                   const ColumnStrip* strip = nullptr);
+
+struct Edge {
+    int position;  // profile index of the first sample past the midpoint crossing
+    int width;     // to the previous edge
+};
+
+// What the edges of a line lack for the same line read backwards.
+struct EdgeEnds {
+    bool firstIsMirrored = false;  // the first edge follows a dark stretch
+    bool lastRising = false;       // a rising transition ends the line...
+    Edge last{};                   // ...here, never confirmed by a swing back
+};
+
+// The edges of a profile with a swing of more than `swing` grey levels; the
+// first edge is always a falling one (the start of a bar). Returns the edge
+// count, or 0 when no element is at least 8 samples wide; `ends` receives
+// what MirrorEdges needs.
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends = nullptr);
+
+// The edges FindEdges finds on the same profile (of `length` samples) read
+// backwards, from its forward edges: mirrored positions in reverse order.
+// Returns their count, 0 when no element is at least 8 samples wide.
+int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored);
+
+// Element-pair sums of a pattern's first 17 modules and the quiet-zone factor.
+struct PatternTemplate {
+    int pairs[7];
+    int quietFactor;
+};
+inline constexpr PatternTemplate kStartTemplate{{9, 2, 2, 2, 2, 2, 4}, 2};
+inline constexpr PatternTemplate kStopTemplate{{8, 2, 4, 4, 2, 2, 3}, 1};
+
+// Whether a pattern begins at edge index i (even, a bar), matched by its
+// edge-to-similar-edge distances: its width W (17 modules) in samples, or 0.
+int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern);
+
+}  // namespace symdec::pdf417

@@ -1,0 +1,303 @@
+#include "qr/decoder.h"
+
+#include <algorithm>
+#include <new>
+
+#include "common/platform_clock.h"
+#include "qr/micro_location.h"
+#include "qr/quality_grading.h"
+#include "qr/sampling.h"
+
+namespace symdec::qr {
+namespace {
+
+constexpr int kNothingLocated = 2;
+constexpr int kCorrectionFailed = 4;
+constexpr int kGradingOn = 65535;
+// Longest image side a context is built for; the per-line arrays and the
+// candidate lists grow with it.
+constexpr int kMaxLineCapacity = 1 << 20;
+
+// Values outside 0..max, negative ones included (taken as unsigned), become 0.
+int32_t UnsignedAtMost(int32_t value, int32_t max) { return static_cast<uint32_t>(value) > static_cast<uint32_t>(max) ? 0 : value; }
+
+void InvertRegion(const ImageRegion& region) {
+    for (int row = 0; row < region.rowCount; ++row) {
+        unsigned char* pixels = region.rows[row];
+        for (int column = 0; column < region.columnCount; ++column) pixels[column] = static_cast<unsigned char>(255 - pixels[column]);
+    }
+}
+
+// A mirrored QR Code symbol was decoded from the transpose of its sampled
+// grid: re-express corners, mapping, samples and version block in the
+// symbol's own orientation, as a Micro QR symbol already is.
+void ToSymbolOrientation(QrWorkspace& ws) {
+    std::swap(ws.corners[0], ws.corners[2]);
+    MapOntoCorners(ws);
+    Transpose(ws.samples, ws.size);
+    if (ws.versionBlock != 0) ws.versionBlock = 3 - ws.versionBlock;
+}
+
+// One decode: the passes over the image and the results they leave.
+class Search {
+public:
+    Search(QrDecoder& decoder, const ImageRegion& region, VariantRange variants)
+        : d_(decoder), ws_(*decoder.workspace), region_(region), variants_(variants) {}
+
+    void Run() {
+        d_.count = 0;
+        d_.poolFill = 0;
+        d_.textPool[0] = 0;
+        d_.results[0] = QrResult{};
+        d_.results[0].text = d_.textPool.data();
+        d_.results[0].correctedCount = kNoCorrection;
+        const int firstPass = d_.options.polarity == 2 ? 2 : 1;
+        const int lastPass = d_.options.polarity == 1 ? 1 : 2;
+        for (int pass = firstPass; pass <= lastPass; ++pass) {
+            if (pass == 2) InvertRegion(region_);
+            if (RunPass(pass)) return;
+        }
+    }
+
+private:
+    // Returns true when the search is over.
+    bool RunPass(int pass) {
+        ws_.textLength = 0;
+        ws_.correctedCount = kNoCorrection;
+        d_.finders.count = 0;
+        d_.microCandidates.clear();
+        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0};
+        if (d_.locator.Locate(region_, locator, d_.finders) != 0) return false;
+        if (d_.options.symbolKinds != 1 && SearchQr(pass)) return true;
+        return d_.options.symbolKinds != 0 && SearchMicro(pass);
+    }
+
+    bool SearchQr(int pass) {
+        const bool relaxed = d_.options.relaxedGeometry != 0;
+        FinderTriple triple;
+        d_.triples.Restart();
+        while (d_.finders.count >= 3 && d_.triples.Next(d_.finders, relaxed, triple, d_.microCandidates) == 0) {
+            if (!relaxed && CheckTriple(region_, triple) != 0) continue;
+            const int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
+            if (code != 0) {
+                RecordFailure(code, pass);
+                continue;
+            }
+            if (ws_.mirrored) ToSymbolOrientation(ws_);
+            if (Store(pass)) return true;
+            std::array<int, 3> used = triple.tableIndex;
+            std::sort(used.rbegin(), used.rend());
+            for (int index : used) d_.finders.RemoveAt(index);
+            d_.triples.Restart();
+        }
+        return false;
+    }
+
+    // Every pattern that formed no decoded QR Code symbol: the anchors that
+    // formed no triple, then the patterns left in the table.
+    bool SearchMicro(int pass) {
+        std::vector<FinderPattern>& candidates = d_.microCandidates;
+        candidates.insert(candidates.end(), d_.finders.entries.begin(), d_.finders.entries.begin() + d_.finders.count);
+        for (const FinderPattern& finder : candidates) {
+            for (int variant = variants_.first; variant <= variants_.last; ++variant) {
+                ws_.textLength = 0;
+                ws_.correctedCount = kNoCorrection;
+                if (LocateMicro(region_, ws_, d_.fitter, finder, variant) != 0) continue;
+                const int code = DecodeMicroModules(ws_);
+                if (code == 0) {
+                    if (Store(pass)) return true;
+                    break;
+                }
+                // Only a failed correction counts as an attempt at a Micro QR symbol.
+                if (code == kCorrectionFailed) RecordFailure(code, pass);
+            }
+        }
+        return false;
+    }
+
+    void Fill(QrResult& r, int pass) const {
+        // Top-right, top-left, bottom-left, bottom-right as (row, column).
+        const PointF order[4] = {ws_.corners[2], ws_.corners[1], ws_.corners[0], ws_.corners[3]};
+        for (int i = 0; i < 4; ++i) {
+            r.corners[2 * i] = static_cast<float>(order[i].y);
+            r.corners[2 * i + 1] = static_cast<float>(order[i].x);
+        }
+        r.correctedCount = ws_.correctedCount;
+        r.size = ws_.size;
+        r.version = ws_.version;
+        r.ecLevel = ws_.levelLetter;
+        r.mask = ws_.mask;
+        r.micro = ws_.micro ? 1 : 0;
+        r.polarity = pass;
+        r.mirrored = ws_.mirrored ? 1 : 0;
+    }
+
+    // Stores the decoded symbol; returns true when the search is over (the
+    // most symbols reported, or no room left for the text).
+    bool Store(int pass) {
+        // A failure record gives way to the first decoded symbol.
+        const int stored = d_.status != 0 ? 0 : d_.count;
+        if (stored >= d_.options.maxSymbols) return true;
+        const int units = ws_.textLength + 1;  // with the closing 0
+        const int first = d_.status != 0 ? 0 : d_.poolFill;
+        if (units > kTextPoolUnits - first) return true;
+        if (d_.status != 0) {
+            d_.count = 0;
+            d_.poolFill = 0;
+        }
+        d_.status = 0;
+        QrResult& r = d_.results[static_cast<size_t>(d_.count)];
+        r = QrResult{};
+        Fill(r, pass);
+        uint16_t* text = d_.textPool.data() + d_.poolFill;
+        std::copy_n(ws_.text.begin(), ws_.textLength, text);
+        text[ws_.textLength] = 0;
+        // The identifier stays readable just before the text.
+        r.text = text + kIdentifierUnits;
+        r.length = ws_.textLength - kIdentifierUnits;
+        d_.poolFill += units;
+        if (d_.options.qualityGrading) {
+            GradeSymbol(region_, ws_, d_.quality);
+            r.quality = d_.quality;
+        }
+        ++d_.count;
+        return d_.count >= d_.options.maxSymbols;
+    }
+
+    void RecordFailure(int code, int pass) {
+        if (d_.count != 0 || code <= d_.status) return;
+        d_.status = code;
+        QrResult& r = d_.results[0];
+        r = QrResult{};
+        Fill(r, pass);
+        r.text = d_.textPool.data();
+        d_.count = 1;
+    }
+
+    QrDecoder& d_;
+    QrWorkspace& ws_;
+    const ImageRegion& region_;
+    VariantRange variants_;
+};
+
+bool RowsPresent(const ImageRegion& region) {
+    if (region.rowCount == 0 || region.columnCount == 0) return true;
+    if (region.rows == nullptr) return false;
+    return std::none_of(region.rows, region.rows + region.rowCount, [](unsigned char* row) { return row == nullptr; });
+}
+
+}  // namespace
+
+QrOptions SanitiseOptions(const QrOptions& in) {
+    QrOptions o = in;
+    o.maxSymbols = std::clamp(in.maxSymbols, 1, kMaxResults);
+    if (in.polarity < 1 || in.polarity > 3) o.polarity = 1;
+    if (in.mirror < 1 || in.mirror > 3) o.mirror = 3;
+    o.reserved3 = 0;
+    o.reserved5 = 0;
+    o.timeLimitMs = in.timeLimitMs < 1 ? 0 : in.timeLimitMs;
+    o.preprocess = UnsignedAtMost(in.preprocess, 2);
+    o.symbolKinds = UnsignedAtMost(in.symbolKinds, 2);
+    o.relaxedGeometry = UnsignedAtMost(in.relaxedGeometry, 1);
+    o.qualityGrading = in.qualityGrading != 0 && o.preprocess != 2 ? kGradingOn : 0;
+    return o;
+}
+
+QrDecoder* Connect(int maxRows, int maxColumns) {
+    const int rows = std::max(maxRows, 0);
+    const int columns = std::max(maxColumns, 0);
+    if (std::max(rows, columns) > kMaxLineCapacity) return nullptr;
+    try {
+        return new QrDecoder(rows, columns, std::max(rows, columns));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+QrOptionSet* CreateOptions(QrDecoder* decoder, const QrOptions& options) {
+    try {
+        auto set = std::make_unique<QrOptionSet>();
+        set->options = SanitiseOptions(options);
+        set->results.resize(static_cast<size_t>(set->options.maxSymbols));
+        set->decoder = decoder;
+        if (decoder == nullptr) return set.release();
+        if (set->options.preprocess == 2) set->binariser = BandBinariser::Create(decoder->maxRows, decoder->maxColumns);
+        decoder->registry.push_back(set.get());
+        return set.release();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+int Decode(QrOptionSet* set, int rows, int columns, unsigned char** rowPointers) {
+    if (set == nullptr) return -1;
+    if (set->decoder == nullptr) return 0;
+    QrDecoder& d = *set->decoder;
+    ImageRegion region{rowPointers, rows, columns, std::clamp(rows, 0, d.maxRows), std::clamp(columns, 0, d.maxColumns)};
+    if (!RowsPresent(region)) return 0;
+
+    if (set->options.preprocess == 2) {
+        set->options.maxSymbols = 1;
+        set->options.relaxedGeometry = 1;
+        if (set->binariser) {
+            set->binariser->SetNormalPolarity(set->options.polarity == 1);
+            set->binariser->Run(region);
+        }
+    }
+    set->info = QrImageInfo{0, 1, {0, 0, 0, 0}};
+    d.options = set->options;
+    d.status = 1;
+    if (set->options.preprocess == 2) {
+        d.options.preprocess = 0;
+        d.options.polarity = 1;
+    }
+    d.quality = QrQualityBlock{};
+    d.startMs = platform::ProcessClockMs();  // kept; no stage of this family consults it
+    d.status = kNothingLocated;
+    if (d.options.preprocess == 1) d.sharpener.Run(region);
+    const VariantRange variants{d.options.mirror == 2 ? 1 : 0, d.options.mirror == 1 ? 0 : 1};
+    Search(d, region, variants).Run();
+    set->info.count = d.count;
+    set->info.status = d.status;
+    return 1;
+}
+
+QrResult* ResultCopy(QrOptionSet* set, int index) {
+    if (set == nullptr) return nullptr;
+    if (set->decoder != nullptr && index >= 0 && index < set->info.count &&
+        index < static_cast<int>(set->results.size())) {
+        QrResult& copy = set->results[static_cast<size_t>(index)];
+        copy = set->decoder->results[static_cast<size_t>(index)];
+        if (set->options.preprocess == 2 && set->options.polarity != 1) copy.polarity = 2;
+        return &copy;
+    }
+    QrResult& first = set->results[0];
+    first = set->decoder != nullptr ? set->decoder->results[0] : QrResult{};
+    first.length = 0;
+    first.text = &set->emptyText;
+    return &first;
+}
+
+void DeleteOptions(QrOptionSet* set) {
+    if (set == nullptr) return;
+    if (set->decoder != nullptr) std::erase(set->decoder->registry, set);
+    delete set;
+}
+
+void Disconnect(QrDecoder* decoder) {
+    if (decoder == nullptr) return;
+    while (!decoder->registry.empty()) DeleteOptions(decoder->registry.back());
+    delete decoder;
+}
+
+}  // namespace symdec::qr
+
+QrDecoder::QrDecoder(int maxRowsIn, int maxColumnsIn, int lineCapacity)
+    : maxRows(maxRowsIn),
+      maxColumns(maxColumnsIn),
+      workspace(std::make_unique<symdec::qr::QrWorkspace>()),
+      locator(lineCapacity),
+      fitter(lineCapacity),
+      textPool(symdec::qr::kTextPoolUnits) {
+    microCandidates.reserve(symdec::qr::kMaxFinderTable);
+}

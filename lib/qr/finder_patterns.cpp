@@ -1,0 +1,456 @@
+#include "qr/finder_patterns.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace symdec::qr {
+namespace {
+
+constexpr int kInitialThreshold = 12;
+constexpr int kMinimumLinePixels = 20;
+constexpr int kFillReachLimit = 39;
+constexpr int kFillMapSide = 80;
+constexpr int kFillStackLimit = 4992;
+
+struct Step {
+    int column;
+    int row;
+};
+constexpr Step kSteps[4] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+
+// Products in 64 bits: coordinates and sizes go up to the longest line.
+int64_t Squared(int64_t v) { return v * v; }
+
+void RecomputeAverages(FinderPattern& p) {
+    p.row = static_cast<int>(p.rowSum / p.hits);
+    p.column = static_cast<int>(p.columnSum / p.hits);
+    p.size = static_cast<int>(p.sizeSum / p.hits);
+}
+
+void Absorb(FinderPattern& into, const FinderPattern& other) {
+    into.hits += other.hits;
+    into.rowSum += other.rowSum;
+    into.columnSum += other.columnSum;
+    into.sizeSum += other.sizeSum;
+    RecomputeAverages(into);
+}
+
+// Crossing candidates are the same pattern when their sizes are within a
+// factor 2 and their centres within half the smaller size.
+bool SamePattern(const FinderPattern& a, const FinderPattern& b) {
+    const int64_t d2 = Squared(a.row - b.row) + Squared(a.column - b.column);
+    return b.size <= 2 * a.size && a.size <= 2 * b.size && 2 * d2 <= Squared(std::min(a.size, b.size));
+}
+
+void DropSingleHits(std::vector<FinderPattern>& list) {
+    std::erase_if(list, [](const FinderPattern& p) { return p.hits <= 1; });
+}
+
+// Diagonal k of a family over the image as passed: direction 1 holds the
+// pixels with column - row = columns - 1 - k, direction 3 those with
+// column + row = k; both start on the top border, or on the side border once
+// k passes it.
+PixelPoint DiagonalStart(int direction, int k, int columns) {
+    if (k < columns) return direction == 1 ? PixelPoint{columns - 1 - k, 0} : PixelPoint{k, 0};
+    return direction == 1 ? PixelPoint{0, k - columns + 1} : PixelPoint{columns - 1, k - columns + 1};
+}
+
+// Steps from `start` to the border of the image as passed along a diagonal.
+int DiagonalLength(const ImageRegion& region, int direction, PixelPoint start) {
+    const int down = region.imageRows - 1 - start.row;
+    const int across = direction == 1 ? region.imageColumns - 1 - start.column : start.column;
+    return std::min(down, across);
+}
+
+int64_t Area2(const std::array<PixelPoint, 4>& q) {
+    int64_t area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const PixelPoint& a = q[static_cast<size_t>(i)];
+        const PixelPoint& b = q[static_cast<size_t>((i + 1) % 4)];
+        area += static_cast<int64_t>(a.column) * b.row - static_cast<int64_t>(b.column) * a.row;
+    }
+    return area < 0 ? -area : area;
+}
+
+}  // namespace
+
+void FinderTable::RemoveAt(int index) {
+    std::copy(entries.begin() + index + 1, entries.begin() + count, entries.begin() + index);
+    --count;
+}
+
+FinderLocator::FinderLocator(int lineCapacity)
+    : capacity_(lineCapacity),
+      pixels_(static_cast<size_t>(lineCapacity) + 1),
+      edges_(static_cast<size_t>(lineCapacity) + 1),
+      visited_(kFillMapSide * kFillMapSide),
+      fillStack_(kFillStackLimit) {
+    listA_.reserve(static_cast<size_t>(lineCapacity));
+    listB_.reserve(static_cast<size_t>(lineCapacity));
+}
+
+int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& options, FinderTable& table) {
+    table.count = 0;
+    listA_.clear();
+    listB_.clear();
+    ScanAll(region);
+    Confirm();
+    if (listA_.empty()) return 2;
+    BuildTable(region, options, table);
+    return 0;
+}
+
+// Lines are laid out over the image as passed; ScanLine skips those that
+// leave the working region.
+void FinderLocator::ScanAll(const ImageRegion& region) {
+    int threshold = kInitialThreshold;
+    for (int row = 1; row < region.rowCount; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    auto scanDiagonals = [&](int direction) {
+        int diagonalThreshold = kInitialThreshold;
+        for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
+            const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
+            const int length = DiagonalLength(region, direction, start);
+            if (length + 1 >= kMinimumLinePixels) {
+                ScanLine(region, {direction, start.column, start.row, length}, diagonalThreshold, true);
+            }
+        }
+    };
+    scanDiagonals(1);
+    DropSingleHits(listA_);
+    if (listA_.empty()) return;
+
+    threshold = kInitialThreshold;
+    for (int column = 1; column < region.columnCount; column += 2) {
+        ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
+    }
+    scanDiagonals(3);
+    DropSingleHits(listB_);
+}
+
+void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
+    const Step step = kSteps[line.direction];
+    const int endColumn = line.startColumn + line.length * step.column;
+    const int endRow = line.startRow + line.length * step.row;
+    if (line.length - 1 < 1 || line.length > capacity_ || !region.Contains(line.startRow, line.startColumn) ||
+        !region.Contains(endRow, endColumn)) {
+        return;
+    }
+    const uint8_t* pixels = pixels_.data();
+    if (line.direction == 0) {
+        pixels = region.rows[line.startRow] + line.startColumn;
+    } else {
+        for (int i = 0; i <= line.length; ++i) {
+            pixels_[static_cast<size_t>(i)] = region.At(line.startRow + i * step.row, line.startColumn + i * step.column);
+        }
+    }
+    const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
+    if (!AddPatternHits(line, edgeCount) || !rescan) return;
+
+    Line neighbour = line;
+    switch (line.direction) {
+        case 0: neighbour.startRow -= 1; break;
+        case 1:
+            neighbour.startColumn += 1;
+            neighbour.length = DiagonalLength(region, 1, {neighbour.startColumn, neighbour.startRow});
+            break;
+        case 2: neighbour.startColumn -= 1; break;
+        default:
+            neighbour.startColumn -= 1;
+            neighbour.length = DiagonalLength(region, 3, {neighbour.startColumn, neighbour.startRow});
+            break;
+    }
+    ScanLine(region, neighbour, threshold, false);
+}
+
+// Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
+// the steepest step of its transition (the pixel after it), recorded once
+// the contrast since the last edge exceeds the threshold and the signal has
+// come back by a quarter of that step. The steepest values are cleared at
+// every edge, their positions are not: a transition recorded late lies at a
+// step taken before the previous edge was recorded. Adapts the direction's
+// threshold to the line's contrast. Returns the number of edges.
+int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
+    constexpr int kStretch = 16;
+    const int limit = threshold;  // a local: the loop keeps it in a register
+    int* edges = edges_.data();
+    int edgeCount = 0;
+    int minimum = p[0];
+    int maximum = p[0];
+    int steepestRise = 0, risePosition = 0;
+    int steepestFall = 0, fallPosition = 0;
+    bool lookingForFall = true;
+    int largestContrast = 0;
+    int quietFrom = 0;  // no edge since this pixel
+    int i = 0;
+    while (i + 1 < pixelCount) {
+        // Fast path over quiet stretches: while the extremes, including a
+        // whole stretch of pixels, stay within the limit, no edge can end
+        // there and only the extremes and steepest steps move.
+        if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
+            int low = minimum, high = maximum, rise = steepestRise, fall = steepestFall;
+            for (int k = i; k < i + kStretch; ++k) {
+                low = std::min(low, static_cast<int>(p[k]));
+                high = std::max(high, static_cast<int>(p[k]));
+                rise = std::max(rise, p[k + 1] - p[k]);
+                fall = std::min(fall, p[k + 1] - p[k]);
+            }
+            if (high - low <= limit) {
+                // The first step that reaches a new steepest value holds it.
+                if (rise > steepestRise) {
+                    int k = i;
+                    while (p[k + 1] - p[k] != rise) ++k;
+                    risePosition = k + 1;
+                    steepestRise = rise;
+                }
+                if (fall < steepestFall) {
+                    int k = i;
+                    while (p[k + 1] - p[k] != fall) ++k;
+                    fallPosition = k + 1;
+                    steepestFall = fall;
+                }
+                minimum = low;
+                maximum = high;
+                i += kStretch;
+                continue;
+            }
+            quietFrom = i;  // busy: try again a stretch later
+        }
+        const int current = p[i];
+        const int next = p[i + 1];
+        if (maximum - minimum > limit) {
+            const bool fallEnds = lookingForFall && minimum - next < steepestFall / 4;
+            const bool riseEnds = !lookingForFall && maximum - next > steepestRise / 4;
+            if (fallEnds || riseEnds) {
+                edges[edgeCount++] = fallEnds ? fallPosition : risePosition;
+                largestContrast = std::max(largestContrast, maximum - minimum);
+                steepestRise = steepestFall = 0;
+                if (fallEnds) {
+                    maximum = minimum;
+                } else {
+                    minimum = maximum;
+                }
+                lookingForFall = !lookingForFall;
+                quietFrom = i;
+            }
+        }
+        // Masks rather than branches: in noise these updates are unpredictable.
+        const int step = next - current;
+        const int riseMask = -static_cast<int>(step > steepestRise);
+        const int fallMask = -static_cast<int>(step < steepestFall);
+        steepestRise = (step & riseMask) | (steepestRise & ~riseMask);
+        risePosition = ((i + 1) & riseMask) | (risePosition & ~riseMask);
+        steepestFall = (step & fallMask) | (steepestFall & ~fallMask);
+        fallPosition = ((i + 1) & fallMask) | (fallPosition & ~fallMask);
+        minimum = std::min(minimum, current);
+        maximum = std::max(maximum, current);
+        ++i;
+    }
+    if (!lookingForFall) edges[edgeCount++] = risePosition;
+    if (edgeCount < 3) return 0;
+    const int contrast = std::clamp(6 * largestContrast / 16, 14, 48);
+    threshold = (15 * threshold + contrast) / 16;
+    return edgeCount;
+}
+
+// Windows of six edges (dark, light, dark, light, dark runs) in the ratio
+// 1:1:3:1:1, each run within half a module of its ideal, the two outer
+// halves balanced. Returns whether the line gave a hit.
+bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
+    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
+    const Step step = kSteps[line.direction];
+    bool hit = false;
+    for (int i = 0; i + 5 < edgeCount; i += 2) {
+        const int* e = &edges_[static_cast<size_t>(i)];
+        const int total = e[5] - e[0];
+        if (total < 7) continue;
+        bool ratios = true;
+        for (int k = 0; k < 5 && ratios; ++k) ratios = 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) <= total;
+        if (!ratios) continue;
+        const int left = e[2] - e[0];
+        const int right = e[5] - e[3];
+        if (left > right * 13 / 8 || right > left * 13 / 8) continue;
+        auto at = [&](int offset) {
+            return PixelPoint{line.startColumn + offset * step.column, line.startRow + offset * step.row};
+        };
+        AddHit(line.direction < 2 ? listA_ : listB_, at(e[0]), at(e[5] - 1), (e[3] - 1) - e[2] + 1);
+        hit = true;
+    }
+    return hit;
+}
+
+// The hit joins the most recent candidate whose centre lies within half the
+// smaller of the two widths; otherwise it becomes a new candidate. A full
+// list ignores further hits.
+void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerStart, PixelPoint outerEnd, int width) {
+    const int row = (outerStart.row + outerEnd.row) / 2;
+    const int column = (outerStart.column + outerEnd.column) / 2;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const int64_t d2 = Squared(it->row - row) + Squared(it->column - column);
+        if (d2 < Squared(width) + 1 && 4 * d2 < Squared(std::min(it->size, width))) {
+            ++it->hits;
+            it->rowSum += row;
+            it->columnSum += column;
+            it->sizeSum += width;
+            RecomputeAverages(*it);
+            return;
+        }
+    }
+    // A full list makes room by dropping its single-hit candidates, which the
+    // clean-up after the scans drops anyway; only then are hits ignored.
+    if (static_cast<int>(list.size()) >= capacity_ - 1) DropSingleHits(list);
+    if (static_cast<int>(list.size()) >= capacity_ - 1) return;
+    FinderPattern p;
+    p.row = row;
+    p.column = column;
+    p.size = width;
+    p.hits = 1;
+    p.rowSum = row;
+    p.columnSum = column;
+    p.sizeSum = width;
+    list.push_back(p);
+}
+
+// Candidates of list B that cross one of list A are merged into it, and
+// candidates of list A that describe the same pattern are merged together.
+void FinderLocator::Confirm() {
+    auto byColumn = [](const FinderPattern& a, const FinderPattern& b) { return a.column < b.column; };
+    auto byRow = [](const FinderPattern& a, const FinderPattern& b) { return a.row < b.row; };
+    std::stable_sort(listA_.begin(), listA_.end(), byColumn);
+    std::stable_sort(listB_.begin(), listB_.end(), byRow);
+
+    for (FinderPattern& a : listA_) {
+        FinderPattern low;
+        low.row = a.row - a.size / 2;
+        const int highRow = a.row + a.size / 2;
+        for (auto it = std::lower_bound(listB_.begin(), listB_.end(), low, byRow); it != listB_.end() && it->row <= highRow; ++it) {
+            if (it->hits > 0 && SamePattern(a, *it)) {
+                Absorb(a, *it);
+                it->hits = 0;  // taken
+            }
+        }
+    }
+    std::erase_if(listB_, [](const FinderPattern& p) { return p.hits == 0; });
+
+    for (int later = static_cast<int>(listA_.size()) - 1; later > 0; --later) {
+        const FinderPattern& p = listA_[static_cast<size_t>(later)];
+        for (int earlier = later - 1; earlier >= 0; --earlier) {
+            FinderPattern& q = listA_[static_cast<size_t>(earlier)];
+            if (q.column < p.column - p.size / 2) break;
+            if (SamePattern(q, p)) {
+                Absorb(q, p);
+                listA_.erase(listA_.begin() + later);
+                break;
+            }
+        }
+    }
+}
+
+void FinderLocator::BuildTable(const ImageRegion& region, const LocatorOptions& options, FinderTable& table) {
+    // Most hits first; equal counts in reading order (row, then column), so
+    // that the order never depends on the sort algorithm.
+    std::stable_sort(listA_.begin(), listA_.end(), [](const FinderPattern& a, const FinderPattern& b) {
+        if (a.hits != b.hits) return a.hits > b.hits;
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    table.count = std::min(static_cast<int>(listA_.size()), kMaxFinderTable);
+    std::copy_n(listA_.begin(), table.count, table.entries.begin());
+
+    const int slack = options.relaxedGeometry ? 6 : 0;
+    for (int later = table.count - 1; later > 0; --later) {
+        const FinderPattern& p = table.entries[static_cast<size_t>(later)];
+        for (int earlier = 0; earlier < later; ++earlier) {
+            const FinderPattern& q = table.entries[static_cast<size_t>(earlier)];
+            if (std::max(std::abs(p.row - q.row), std::abs(p.column - q.column)) < q.size + slack) {
+                table.RemoveAt(later);
+                break;
+            }
+        }
+    }
+    for (int index = table.count - 1; index >= 3; --index) {
+        if (table.entries[static_cast<size_t>(index)].hits < table.entries[static_cast<size_t>(index)].size) {
+            table.RemoveAt(index);
+        }
+    }
+    table.count = std::min(table.count, 3 * (options.maxSymbols + 2));
+    for (int i = 0; i < table.count; ++i) Measure(region, table.entries[static_cast<size_t>(i)]);
+}
+
+// Grey levels from a 64-level histogram of the square of twice the size
+// around the centre, then a 4-connected flood fill of the dark centre stone
+// whose extreme pixels give its corners.
+void FinderLocator::Measure(const ImageRegion& region, FinderPattern& p) {
+    const int top = std::max(p.row - p.size, 0), bottom = std::min(p.row + p.size, region.rowCount - 1);
+    const int left = std::max(p.column - p.size, 0), right = std::min(p.column + p.size, region.columnCount - 1);
+    std::array<int64_t, 64> histogram{};
+    int64_t pixels = 0;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) ++histogram[static_cast<size_t>(region.At(row, column) >> 2)];
+        pixels += std::max(right - left + 1, 0);
+    }
+    int dark = 0;
+    for (int64_t cumulative = 0; dark < 63; ++dark) {
+        cumulative += histogram[static_cast<size_t>(dark)];
+        if (16 * cumulative > pixels) break;
+    }
+    int light = 63;
+    for (int64_t cumulative = 0; light > dark + 1; --light) {
+        cumulative += histogram[static_cast<size_t>(light)];
+        if (16 * cumulative > pixels) break;
+    }
+    p.dark = 4 * dark;
+    p.light = 4 * light;
+    p.threshold = 4 * ((dark + light) / 2);
+    p.stone = {};
+    TraceStone(region, p);
+}
+
+void FinderLocator::TraceStone(const ImageRegion& region, FinderPattern& p) {
+    const int reach = std::min(p.size, kFillReachLimit);
+    const int half = kFillMapSide / 2;
+    auto darkAt = [&](int row, int column) {
+        return std::abs(row - p.row) <= reach && std::abs(column - p.column) <= reach && region.Contains(row, column) &&
+               region.At(row, column) < p.threshold;
+    };
+    if (!darkAt(p.row, p.column)) return;
+    std::fill(visited_.begin(), visited_.end(), uint8_t{0});
+    auto mark = [&](int row, int column) -> uint8_t& {
+        return visited_[static_cast<size_t>((row - p.row + half) * kFillMapSide + (column - p.column + half))];
+    };
+    // Extremes of row + column, row - column, row and column, each with its pixel.
+    PixelPoint minSum{p.column, p.row}, maxSum = minSum, minDifference = minSum, maxDifference = minSum;
+    PixelPoint top = minSum, bottom = minSum, leftmost = minSum, rightmost = minSum;
+    int filled = 0;
+    int stackSize = 0;
+    bool full = false;  // the fill ends when its stack is full
+    fillStack_[static_cast<size_t>(stackSize++)] = {p.column, p.row};
+    mark(p.row, p.column) = 1;
+    while (stackSize > 0 && !full) {
+        const PixelPoint q = fillStack_[static_cast<size_t>(--stackSize)];
+        ++filled;
+        if (q.row + q.column < minSum.row + minSum.column) minSum = q;
+        if (q.row + q.column > maxSum.row + maxSum.column) maxSum = q;
+        if (q.row - q.column < minDifference.row - minDifference.column) minDifference = q;
+        if (q.row - q.column > maxDifference.row - maxDifference.column) maxDifference = q;
+        if (q.row < top.row) top = q;
+        if (q.row > bottom.row) bottom = q;
+        if (q.column < leftmost.column) leftmost = q;
+        if (q.column > rightmost.column) rightmost = q;
+        static constexpr Step kNeighbours[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const Step& n : kNeighbours) {
+            const int row = q.row + n.row, column = q.column + n.column;
+            if (!darkAt(row, column) || mark(row, column)) continue;
+            if (stackSize == kFillStackLimit) {
+                full = true;
+                break;
+            }
+            mark(row, column) = 1;
+            fillStack_[static_cast<size_t>(stackSize++)] = {column, row};
+        }
+    }
+    if (filled < 9) return;
+    const std::array<PixelPoint, 4> diagonal = {minSum, minDifference, maxSum, maxDifference};
+    const std::array<PixelPoint, 4> axial = {top, rightmost, bottom, leftmost};
+    p.stone = Area2(diagonal) >= Area2(axial) ? diagonal : axial;
+}
+
+}  // namespace symdec::qr

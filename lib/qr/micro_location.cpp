@@ -1,0 +1,257 @@
+#include "qr/micro_location.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qr/format_information.h"
+#include "qr/sampling.h"
+
+namespace symdec::qr {
+namespace {
+
+constexpr int kNotMicro = 2;
+
+using Corners = std::array<PointF, 4>;
+
+PointF ToPointF(PixelPoint p) { return {static_cast<double>(p.column), static_cast<double>(p.row)}; }
+
+PointF ClipToRegion(const ImageRegion& region, PointF p) {
+    return {std::clamp(p.x, 0.0, static_cast<double>(region.columnCount - 1)),
+            std::clamp(p.y, 0.0, static_cast<double>(region.rowCount - 1))};
+}
+
+// Grey value at a point rounded half up, -1 outside the region.
+int GreyRounded(const ImageRegion& region, PointF p) {
+    const double x = std::floor(p.x + 0.5), y = std::floor(p.y + 0.5);
+    if (!(x >= 0.0 && y >= 0.0 && x < region.columnCount && y < region.rowCount)) return -1;
+    return region.At(static_cast<int>(y), static_cast<int>(x));
+}
+
+// Side lines k - 1 and k meet in corner k.
+bool CornersOfLines(const ImageRegion& region, const LineF lines[4], Corners& corners) {
+    for (int k = 0; k < 4; ++k) {
+        if (!Intersect(lines[(k + 3) % 4], lines[k], corners[static_cast<size_t>(k)])) return false;
+        corners[static_cast<size_t>(k)] = ClipToRegion(region, corners[static_cast<size_t>(k)]);
+    }
+    return true;
+}
+
+LineF LineOf(PointF p, PointF q) {
+    LineF line;
+    LineThrough(p, q, p + PointF{1e-3, 1e-3}, line);  // orientation does not matter here
+    return line;
+}
+
+class MicroLocator {
+public:
+    MicroLocator(const ImageRegion& region, const FinderPattern& finder)
+        : region_(region), s_(finder.size), t_(finder.threshold),
+          contrast_((finder.light - finder.dark) / 4) {
+        for (int k = 0; k < 4; ++k) stone_[static_cast<size_t>(k)] = ToPointF(finder.stone[static_cast<size_t>(k)]);
+    }
+
+    // Outer corners of the finder pattern from walks outwards off each side
+    // of its centre stone.
+    bool OuterCorners(Corners& corners) {
+        if (contrast_ < 5 || s_ <= 0) return false;
+        LineF lines[4];
+        for (int k = 0; k < 4; ++k) {
+            const PointF sk = S(k), sk1 = S(k + 1);
+            const PointF step = (1.0 / (2.0 * s_)) * (sk + sk1 - S(k + 2) - S(k + 3));
+            if (Dot(step, step) < 0.1) return false;
+            PointF stop1, stop2;
+            if (!Walk(sk + 0.4 * (sk - S(k - 1)), 0.25 * (sk - sk1), step, stop1)) return false;
+            if (!Walk(sk1 + 0.4 * (sk1 - S(k + 2)), 0.25 * (sk1 - sk), step, stop2)) return false;
+            lines[k] = LineOf(stop1, stop2);
+        }
+        if (!CornersOfLines(region_, lines, corners)) return false;
+        for (int k = 0; k < 4; ++k) {
+            const PointF side = corners[static_cast<size_t>((k + 1) % 4)] - corners[static_cast<size_t>(k)];
+            const long long dx = static_cast<long long>(side.x), dy = static_cast<long long>(side.y);
+            const long long length2 = dx * dx + dy * dy;
+            if (length2 < static_cast<long long>(s_) * s_ || length2 > 16LL * s_ * s_) return false;
+        }
+        return true;
+    }
+
+    // Moves each side line out or in until it lies on the pattern's outer
+    // border (the two halves of the line about evenly light and dark).
+    bool RefineSides(Corners& corners) {
+        LineF lines[4];
+        for (int k = 0; k < 4; ++k) lines[k] = RefinedSide(corners, k);
+        return CornersOfLines(region_, lines, corners);
+    }
+
+private:
+    PointF S(int k) const { return stone_[static_cast<size_t>(((k % 4) + 4) % 4)]; }
+
+    // Steps outwards from `start` until the walk (or its companion point,
+    // `offset` away along the side) leaves the dark ring for light.
+    bool Walk(PointF start, PointF offset, PointF step, PointF& stop) const {
+        PointF at = start;
+        int previous[2] = {Grey(at), Grey(at + offset)};
+        if (previous[0] < 0 || previous[1] < 0) return false;
+        for (int i = 0; i < s_; ++i) {
+            at = at + step;
+            const int value[2] = {Grey(at), Grey(at + offset)};
+            if (value[0] < 0 || value[1] < 0) return false;
+            const bool brighter = value[0] - previous[0] > contrast_ || value[1] - previous[1] > contrast_;
+            const bool light = value[0] > t_ || value[1] > t_;
+            if (brighter && light) {
+                stop = at;
+                return true;
+            }
+            previous[0] = value[0];
+            previous[1] = value[1];
+        }
+        return false;
+    }
+
+    // Pixel at truncated coordinates, -1 below 1 or beyond the last row or column.
+    int Grey(PointF p) const {
+        const int column = static_cast<int>(p.x), row = static_cast<int>(p.y);
+        if (!(p.x >= 1.0 && p.y >= 1.0) || column >= region_.columnCount || row >= region_.rowCount) return -1;
+        return region_.At(row, column);
+    }
+
+    LineF RefinedSide(const Corners& c, int k) const {
+        auto at = [&](int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
+        auto chebyshev = [](PointF v) { return std::max(std::abs(v.x), std::abs(v.y)); };
+        const PointF out1 = at(k) - at(k - 1), out2 = at(k + 2) - at(k + 1);
+        double l1 = std::max(chebyshev(out1), 1.0), l2 = std::max(chebyshev(out2), 1.0);
+        int base = 0;
+        PointF p1 = at(k), p2 = at(k + 1);
+        // "The last offset tried" is read as the offset the round settles on.
+        for (int round = 0; round < 3; ++round) {
+            int kept = base, keptSmaller = 0, keptLarger = 0, keptDifference = 1 << 30;
+            for (int offset = base - 1; offset <= base + 1; ++offset) {
+                const PointF q1 = at(k) + (offset / l1) * out1;
+                const PointF q2 = at(k + 1) + (offset / l2) * out2;
+                const int a = LightCount(q1, q2), b = LightCount(q2, q1);
+                if (std::abs(a - b) <= keptDifference) {
+                    keptDifference = std::abs(a - b);
+                    kept = offset;
+                    keptSmaller = std::min(a, b);
+                    keptLarger = std::max(a, b);
+                    p1 = q1;
+                    p2 = q2;
+                }
+            }
+            if (keptSmaller < 17 && keptLarger >= 10) break;
+            base = kept + (keptSmaller < 17 ? 1 : -1);
+            l1 *= 0.75;
+            l2 *= 0.75;
+        }
+        return LineOf(p1, p2);
+    }
+
+    // Light pixels on the 20 points from `from` towards the middle of the segment.
+    int LightCount(PointF from, PointF to) const {
+        int count = 0;
+        for (int u = 0; u < 20; ++u) {
+            const int j = 40 - u;
+            const PointF p = (1.0 / 40.0) * (static_cast<double>(j) * from + static_cast<double>(u) * to);
+            const int column = std::clamp(static_cast<int>(p.x), 0, region_.columnCount - 1);
+            const int row = std::clamp(static_cast<int>(p.y), 0, region_.rowCount - 1);
+            count += region_.At(row, column) > t_;
+        }
+        return count;
+    }
+
+    const ImageRegion& region_;
+    int s_;
+    int t_;
+    int contrast_;
+    Corners stone_{};
+};
+
+// Format bits along the eighth column and row of the symbol, one module
+// apart: bits 0..7 from the row-0 end of column 8 to module (8, 8), bits
+// 8..14 from there along row 8 towards column 0.
+int ReadFormat(const ImageRegion& region, PointF x, PointF y, PointF z, int threshold, unsigned& bits) {
+    bits = 0;
+    for (int k = 1; k <= 15; ++k) {
+        const PointF p = k <= 8 ? (1.0 / 8.0) * (static_cast<double>(k) * z + static_cast<double>(8 - k) * x)
+                                : (1.0 / 8.0) * (static_cast<double>(k - 8) * y + static_cast<double>(16 - k) * z);
+        const int grey = GreyRounded(region, p);
+        if (grey < 0) return kNotMicro;
+        if (grey < threshold) bits |= 1u << (k - 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                int variant) {
+    MicroLocator locator(region, finder);
+    Corners outer;
+    if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
+    // Centres of the finder's corner modules.
+    Corners r;
+    for (int i = 0; i < 4; ++i) {
+        r[static_cast<size_t>(i)] = outer[static_cast<size_t>(i)] + (1.0 / 14.0) * (outer[static_cast<size_t>((i + 2) % 4)] - outer[static_cast<size_t>(i)]);
+    }
+    auto at = [&](const Corners& c, int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
+
+    // The symbol's corner is the finder corner whose neighbours continue into
+    // the two timing lines (dark one third of a side beyond them). The
+    // corners run clockwise on screen, so row 0 of the symbol as seen leads
+    // to the next corner, and of its mirror image to the previous one.
+    int corner = -1;
+    PointF x, y;
+    for (int i = 0; i < 4 && corner < 0; ++i) {
+        const PointF next = at(r, i + 1) + (1.0 / 3.0) * (at(r, i + 1) - at(r, i));
+        const PointF previous = at(r, i - 1) + (1.0 / 3.0) * (at(r, i - 1) - at(r, i));
+        const int a = GreyRounded(region, next), b = GreyRounded(region, previous);
+        if (a < 0 || b < 0) return kNotMicro;
+        if (a < finder.threshold && b < finder.threshold) {
+            corner = i;
+            x = variant == 0 ? next : previous;
+            y = variant == 0 ? previous : next;
+        }
+    }
+    if (corner < 0) return kNotMicro;
+    const PointF z = at(r, corner + 2) + (1.0 / 3.0) * (at(r, corner + 2) - at(r, corner));
+    unsigned bits = 0;
+    if (ReadFormat(region, x, y, z, finder.threshold, bits) != 0) return kNotMicro;
+    if (ApplyMicroFormat(ws, DecodeFormatBits(bits ^ kMicroFormatMask)) != 0) return kNotMicro;
+    const int n = ws.size;
+
+    // Symbol corners: the finder's outer corners extrapolated by n / 7 along
+    // its sides, in the fitting's orientation (P1 at the finder, P2 towards
+    // the clockwise-next corner, P0 towards the previous one).
+    const PointF c0 = at(outer, corner);
+    const double scale = n / 7.0;
+    Quad corners;
+    corners[1] = c0;
+    corners[2] = c0 + scale * (at(outer, corner + 1) - c0);
+    corners[0] = c0 + scale * (at(outer, corner - 1) - c0);
+    corners[3] = c0 + scale * (at(outer, corner + 2) - c0);
+    for (PointF& p : corners) p = ClipToRegion(region, p);
+
+    OutlineInput input;
+    for (int i = 0; i < 4; ++i) {
+        const PointF opposite = corners[static_cast<size_t>((i + 2) % 4)];
+        const PointF beyond = corners[static_cast<size_t>(i)] + (1.0 / n) * (corners[static_cast<size_t>(i)] - opposite);
+        const PointF clipped = ClipToRegion(region, beyond);
+        input.outward[static_cast<size_t>(i)] = {static_cast<int>(clipped.x), static_cast<int>(clipped.y)};
+        input.centre = input.centre + 0.25 * clipped;
+    }
+    input.firstThreshold = (finder.light - finder.dark) / 3;
+    input.module = finder.size / 3.0;
+    input.meanSize = finder.size;
+    input.outsideLimit = 3.0;
+    Quad fitted;
+    if (fitter.FitEdges(region, input, fitted) == 0) corners = fitted;
+
+    // The mirror image is read with row 0 and column 0 exchanged.
+    if (variant == 1) std::swap(corners[0], corners[2]);
+    ws.corners = corners;
+    ws.mirrored = variant == 1;
+    MapOntoCorners(ws);
+    Sample(region, ws, 0.0, 0.0);
+    return 0;
+}
+
+}  // namespace symdec::qr

@@ -1,0 +1,226 @@
+// Grid fit, timing cost, acceptance rules, edge refinement and L
+// identification on rendered, binarised symbols and synthetic quadrilaterals.
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "datamatrix/candidate_decode.h"
+#include "datamatrix/candidate_search.h"
+#include "datamatrix/decoder_context.h"
+#include "datamatrix/grid_fit.h"
+#include "datamatrix/image_preparation.h"
+#include "datamatrix/refinement.h"
+#include "datamatrix/tile_binarisation.h"
+#include "support/renderer.h"
+#include "symdec64.h"
+
+namespace symdec::dm {
+namespace {
+
+class Geometry : public ::testing::Test {
+protected:
+    void SetUp() override { decoder = Connect_DM_Decoder(600, 600); }
+    void TearDown() override { Disconnect_DM_Decoder(&decoder); }
+
+    // Renders, prepares and binarises a symbol as pass 1 would; the
+    // candidate is set from the true corners (corner 1 at the L's vertex).
+    void Load(const symtest::EncodedSymbol& symbol, const symtest::Placement& at, DmOptions options = {1, 3, 3, 3, 0, 0, 0, 0, 0}) {
+        scene = symtest::Render(symbol, at, {.blurSigma = 0.5, .noiseSigma = 2.0});
+        Delete_DM_Options(&set);
+        set = Create_DM_Options(decoder, &options);
+        decoder->options = set->options;
+        decoder->current = set;
+        decoder->caller = {scene.image.Height(), scene.image.Width(), scene.image.Rows()};
+        ASSERT_TRUE(PrepareImage(*decoder));
+        StartSearch(*decoder);
+        BinariseTiles(*decoder);
+        Candidate& c = decoder->candidate;
+        const auto& t = scene.symbols[0].corners;  // top-left, top-right, bottom-right, bottom-left
+        c.located = {Point{static_cast<float>(t[0].y), static_cast<float>(t[0].x)},
+                     Point{static_cast<float>(t[3].y), static_cast<float>(t[3].x)},
+                     Point{static_cast<float>(t[2].y), static_cast<float>(t[2].x)},
+                     Point{static_cast<float>(t[1].y), static_cast<float>(t[1].x)}};
+        c.fit = c.located;
+        c.otherCorner3 = c.located[3];
+        c.polarity = at.inverted ? kLightOnDark : kDarkOnLight;
+        c.stage = kStageThreeCorners;
+    }
+
+    float Error(int corner) const {
+        const Point p = decoder->candidate.located[static_cast<size_t>(corner)];
+        const auto& t = scene.symbols[0].corners;
+        static constexpr int kTruth[4] = {0, 3, 2, 1};
+        return std::hypot(p.row - static_cast<float>(t[kTruth[corner]].y), p.column - static_cast<float>(t[kTruth[corner]].x));
+    }
+
+    DmDecoder* decoder = nullptr;
+    DmOptionSet* set = nullptr;
+    symtest::Scene scene;
+};
+
+symtest::EncodedSymbol Dm(int sizeOption, const std::string& data = "GEOMETRY") {
+    return symtest::Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = sizeOption});
+}
+
+TEST_F(Geometry, ExactFitHasNearZeroCost) {
+    Load(Dm(10, "THIRTY-TWO BY THIRTY-TWO"), {.moduleSize = 6.0, .angleDegrees = 0});
+    Candidate& c = decoder->candidate;
+    ASSERT_TRUE(BuildTransform(c.fit, c.transform));
+    EXPECT_LT(TimingCost(*decoder, 32, 32, 0, 0, false), 4.0f);
+    EXPECT_GT(TimingCost(*decoder, 36, 36, 0, 0, false), 20.0f);
+    FitGrid(*decoder);
+    EXPECT_EQ(c.moduleRows, 32);
+    EXPECT_EQ(c.moduleColumns, 32);
+    EXPECT_LT(c.gridCost, 4.0f);
+    EXPECT_NEAR(c.pitchRows, 6.0f, 0.3f);
+}
+
+// 32 x 32 has alignment lines inside the symbol and their cost counts;
+// 26 x 26 has none, so painting its middle column over changes nothing.
+TEST_F(Geometry, InteriorLinesCountFromThirtyTwoModules) {
+    for (int sizeOption : {9, 10}) {
+        symtest::EncodedSymbol symbol = Dm(sizeOption);
+        const int n = symbol.matrix.Rows();
+        Load(symbol, {.moduleSize = 6.0});
+        Candidate& c = decoder->candidate;
+        ASSERT_TRUE(BuildTransform(c.fit, c.transform));
+        const float clean = TimingCost(*decoder, n, n, 0, 0, false);
+        for (int r = 0; r < n; ++r) symbol.matrix.SetDark(r, n / 2 - 1, true);
+        Load(symbol, {.moduleSize = 6.0});
+        ASSERT_TRUE(BuildTransform(c.fit, c.transform));
+        const float painted = TimingCost(*decoder, n, n, 0, 0, false);
+        if (n == 26) {
+            EXPECT_NEAR(painted, clean, 1.0f);
+        } else {
+            EXPECT_GT(painted, clean + 5.0f);
+        }
+    }
+}
+
+TEST_F(Geometry, LinesLeavingTheImageCostOneHundred) {
+    Load(Dm(10), {.moduleSize = 5.0});
+    Candidate& c = decoder->candidate;
+    for (Point& p : c.fit) p = p * 1.6f;  // most of it beyond the image
+    ASSERT_TRUE(BuildTransform(c.fit, c.transform));
+    EXPECT_EQ(TimingCost(*decoder, 32, 32, 0, 0, false), 100.0f);
+}
+
+TEST_F(Geometry, SizesTriedFollowAreaPitchAndMirror) {
+    Load(Dm(1, "12"), {.moduleSize = 4.0, .quietZone = 10.0});
+    Candidate& c = decoder->candidate;
+    // A quadrilateral of 14 x 14 pixels in the quiet zone (area below
+    // 2 x 100) tries no size.
+    const Point origin{4.0f, 4.0f};
+    c.located = {origin, origin + Point{14, 0}, origin + Point{14, 14}, origin + Point{0, 14}};
+    c.fit = c.located;
+    FitGrid(*decoder);
+    EXPECT_EQ(c.gridCost, 100.0f);
+
+    // A 16 x 48 symbol seen mirrored looks 48 x 16: only mirror 2 or 3 try that size.
+    for (int mirror : {1, 3}) {
+        Load(Dm(30), {.moduleSize = 4.0, .mirrored = true}, {1, 3, mirror, 3, 0, 0, 0, 0, 0});
+        auto& corner = decoder->candidate.located;
+        const auto& t = scene.symbols[0].corners;
+        // Mirrored, the L's vertex is still the bottom-left module; its arms swap.
+        corner = {Point{static_cast<float>(t[2].y), static_cast<float>(t[2].x)}, Point{static_cast<float>(t[3].y), static_cast<float>(t[3].x)},
+                  Point{static_cast<float>(t[0].y), static_cast<float>(t[0].x)}, Point{static_cast<float>(t[1].y), static_cast<float>(t[1].x)}};
+        decoder->candidate.fit = corner;
+        FitGrid(*decoder);
+        if (mirror == 3) {
+            EXPECT_EQ(decoder->candidate.moduleRows, 48);
+            EXPECT_EQ(decoder->candidate.moduleColumns, 16);
+            EXPECT_LT(decoder->candidate.gridCost, 10.0f);
+        } else {
+            EXPECT_GT(decoder->candidate.gridCost, FitThreshold(decoder->candidate.moduleRows, decoder->candidate.moduleColumns, 0));
+        }
+    }
+}
+
+TEST(AcceptanceRules, FitThresholdsAndImplausibleDecodes) {
+    EXPECT_EQ(FitThreshold(10, 10, 0), 24.0f);
+    EXPECT_EQ(FitThreshold(12, 12, 0), 32.0f);
+    EXPECT_EQ(FitThreshold(16, 16, 1), 29.0f);
+    EXPECT_EQ(FitThreshold(14, 14, 0), 33.0f);
+    EXPECT_EQ(FitThreshold(32, 32, 0), 36.0f);
+    // A 10 x 10 symbol with two corrections on a grid of cost 15 is rejected, with one accepted.
+    EXPECT_FALSE(PlausibleDecode(10, 10, 15.0f, 0, 2));
+    EXPECT_TRUE(PlausibleDecode(10, 10, 15.0f, 0, 1));
+    // 12 x 12 with three corrections: rejected at cost 29, accepted at 28.
+    EXPECT_FALSE(PlausibleDecode(12, 12, 29.0f, 0, 3));
+    EXPECT_TRUE(PlausibleDecode(12, 12, 28.0f, 0, 3));
+    EXPECT_FALSE(PlausibleDecode(8, 18, 29.0f, 0, 3));
+    EXPECT_TRUE(PlausibleDecode(16, 16, 40.0f, 0, 5));
+}
+
+// A quadrilateral a few pixels off the symbol is pulled onto its outline.
+TEST_F(Geometry, RefinementFindsTheOutline) {
+    for (double angle : {0.0, 17.0, 133.0}) {
+        Load(Dm(8), {.moduleSize = 5.0, .angleDegrees = angle});
+        Candidate& c = decoder->candidate;
+        const Point centre = (c.located[0] + c.located[1] + c.located[2] + c.located[3]) * 0.25f;
+        const Point moves[4] = {{4, -3}, {-5, 2}, {3, 6}, {-2, -4}};
+        for (int i = 0; i < 4; ++i) c.located[static_cast<size_t>(i)] = (c.located[static_cast<size_t>(i)] - centre) * 0.9f + centre + moves[i];
+        const float s = 120;
+        const float share = decoder->image.darkShare;
+        EXPECT_EQ(RefineEdges(*decoder, 1.5f, s / 8, 1.1f * share, 0), 1);
+        EXPECT_EQ(RefineEdges(*decoder, 1.6f, s / 4, 1.1f * share, 0), 1);
+        EXPECT_EQ(RefineEdges(*decoder, 1.0f, 20, 1.1f * share, 0), 1);
+        EXPECT_EQ(RefineEdges(*decoder, 0.6f, 10, 1.1f * share, 0), 1);
+        RefineEdges(*decoder, 0.2f, 0.7f, share, 0);
+        for (int i = 0; i < 4; ++i) EXPECT_LT(Error(i), 3.0f) << angle << " corner " << i;
+    }
+}
+
+TEST_F(Geometry, IdentifyLFindsTheSolidSides) {
+    // The candidate's corners in any rotation of their order: the L ends up
+    // as sides 0 and 1.
+    Load(Dm(8), {.moduleSize = 5.0, .angleDegrees = 50});
+    Candidate& c = decoder->candidate;
+    const auto truth = c.located;
+    for (int shift = 0; shift < 4; ++shift) {
+        for (int i = 0; i < 4; ++i) c.located[static_cast<size_t>(i)] = truth[static_cast<size_t>((i + shift) % 4)];
+        ASSERT_TRUE(IdentifyL(*decoder));
+        EXPECT_LT(Error(1), 1.0f);
+        EXPECT_EQ(c.stage, kStageLocated);
+    }
+}
+
+// A filled square has four solid sides; a quadrilateral with only two
+// opposite solid sides has no L.
+TEST_F(Geometry, IdentifyLRejectsSquaresAndOppositeSides) {
+    symtest::EncodedSymbol square;
+    square.matrix = symtest::ModuleMatrix(12, 12);
+    for (int r = 0; r < 12; ++r) {
+        for (int col = 0; col < 12; ++col) square.matrix.SetDark(r, col, true);
+    }
+    Load(square, {.moduleSize = 5.0});
+    EXPECT_FALSE(IdentifyL(*decoder));
+
+    symtest::EncodedSymbol bars;
+    bars.matrix = symtest::ModuleMatrix(12, 12);
+    for (int col = 0; col < 12; ++col) {
+        bars.matrix.SetDark(0, col, true);
+        bars.matrix.SetDark(11, col, true);
+    }
+    Load(bars, {.moduleSize = 5.0});
+    EXPECT_FALSE(IdentifyL(*decoder));
+}
+
+TEST_F(Geometry, PreCheckNeedsFivePixelsOfMargin) {
+    Load(Dm(1, "12"), {.moduleSize = 5.0});
+    Candidate& c = decoder->candidate;
+    const auto inside = c.located;
+    c.located[0] = {4.0f, c.located[0].column};
+    c.otherCorner3 = c.located[3];
+    EXPECT_EQ(DecodeCandidate(*decoder), -1);
+    c.located = inside;
+    c.fit = inside;
+    c.otherCorner3 = inside[3];
+    EXPECT_GE(DecodeCandidate(*decoder), 0);
+}
+
+}  // namespace
+}  // namespace symdec::dm

@@ -1,0 +1,155 @@
+// Rendered symbols decoded through the exported functions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "qr/decoder.h"
+#include "qr/qr_api.h"
+
+namespace {
+
+using qrtest::Decoded;
+using qrtest::DecodeImage;
+using qrtest::QrSymbol;
+using qrtest::Units;
+
+// Text of a given length from a mix of digits, capitals and other bytes.
+std::string TextFor(int version, int length) {
+    std::string text;
+    for (int i = 0; text.size() < static_cast<size_t>(length); ++i) {
+        text += i % 3 == 0 ? "0123456789" : i % 3 == 1 ? "QR CODE " : "symdec/";
+        text += std::to_string(version);
+    }
+    return text.substr(0, static_cast<size_t>(length));
+}
+
+void ExpectDecoded(const Decoded& d, const std::string& text, const std::string& what) {
+    ASSERT_EQ(d.info.status, QR_DECODED) << what;
+    ASSERT_EQ(d.info.count, 1) << what;
+    EXPECT_EQ(d.texts[0], Units(text)) << what;
+}
+
+// Every version once, at 2 to 8 pixels per module (3 or more from version 20
+// on), every level, at rotations that include 45 degrees.
+TEST(QrEndToEnd, EveryVersion) {
+    for (int version = 1; version <= 40; ++version) {
+        const int level = 1 + version % 4;
+        const std::string text = TextFor(version, 10 + 3 * version);
+        const double module = version < 20 ? 2.0 + version % 7 : 3.0 + version % 2;
+        const double angle = version == 9 ? 45.0 : (version * 37) % 360;
+        symtest::Placement at{.moduleSize = module, .angleDegrees = angle};
+        const symtest::Scene scene = symtest::Render(QrSymbol(text, version, level), at, {.blurSigma = 0.5, .noiseSigma = 2.0});
+        const Decoded d = DecodeImage(scene.image);
+        ExpectDecoded(d, text, "version " + std::to_string(version));
+        if (d.info.count == 1) {
+            EXPECT_EQ(d.results[0].version, version);
+            EXPECT_EQ(d.results[0].ecLevel, "LMQH"[level - 1]);
+            EXPECT_EQ(d.results[0].micro, 0);
+        }
+    }
+}
+
+TEST(QrEndToEnd, Perspective) {
+    const std::string text = "PERSPECTIVE 0123456789";
+    for (int i = 0; i < 4; ++i) {
+        const double d = 5.0 + 2 * i;
+        symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 25.0 * i};
+        at.cornerShift = {symtest::Point{-d, -d / 2}, symtest::Point{d, d / 3}, symtest::Point{0, 0}, symtest::Point{d / 2, -d}};
+        const symtest::Scene scene = symtest::Render(QrSymbol(text, 4 + i), at, {.blurSigma = 0.6, .noiseSigma = 2.0});
+        ExpectDecoded(DecodeImage(scene.image), text, "tilt " + std::to_string(i));
+    }
+}
+
+// M1 to M4 at four rotations, as printed and mirrored, with Micro QR only
+// and with both kinds.
+TEST(QrEndToEnd, MicroQr) {
+    const std::string texts[] = {"12345", "ABC12", "Micro3", "Micro QR 4"};
+    for (int version = 1; version <= 4; ++version) {
+        for (int turn = 0; turn < 4; ++turn) {
+            for (bool mirrored : {false, true}) {
+                symtest::Placement at{.moduleSize = 5.0, .quietZone = 2.0, .angleDegrees = 90.0 * turn + 7.0 * version};
+                at.mirrored = mirrored;
+                const symtest::Scene scene = symtest::Render(QrSymbol(texts[version - 1], version, -1, true), at,
+                                                             {.blurSigma = 0.5, .noiseSigma = 2.0});
+                for (int kinds : {1, 2}) {
+                    const std::string what = "M" + std::to_string(version) + " turn " + std::to_string(turn) +
+                                             (mirrored ? " mirrored" : "") + " kinds " + std::to_string(kinds);
+                    const Decoded d = DecodeImage(scene.image, {1, 1, 3, 0, 0, 0, 0, 0, kinds, 0});
+                    ExpectDecoded(d, texts[version - 1], what);
+                    if (d.info.count != 1) continue;
+                    EXPECT_EQ(d.results[0].micro, 1);
+                    EXPECT_EQ(d.results[0].version, version);
+                    EXPECT_EQ(d.results[0].mirrored, mirrored ? 1 : 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(QrEndToEnd, SeveralSymbolsAndMicroBesideQr) {
+    std::vector<symtest::SymbolInScene> symbols = {
+        {QrSymbol("FIRST", 2), {.moduleSize = 4.0, .centerX = 90, .centerY = 90, .angleDegrees = 10}},
+        {QrSymbol("SECOND", 3), {.moduleSize = 4.0, .centerX = 290, .centerY = 100, .angleDegrees = 200}},
+        {QrSymbol("MICRO", 3, -1, true), {.moduleSize = 5.0, .quietZone = 2.0, .centerX = 180, .centerY = 270}},
+    };
+    const symtest::Scene scene = symtest::Render(symbols, {.width = 400, .height = 360, .blurSigma = 0.5, .noiseSigma = 2.0});
+    const Decoded d = DecodeImage(scene.image, {5, 1, 1, 0, 0, 0, 0, 0, 2, 0});
+    ASSERT_EQ(d.info.status, QR_DECODED);
+    ASSERT_EQ(d.info.count, 3);
+    std::vector<std::u16string> texts = d.texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"FIRST", u"MICRO", u"SECOND"}));
+    // QR Code only: the Micro QR symbol is not reported.
+    EXPECT_EQ(DecodeImage(scene.image, {5, 1, 1, 0, 0, 0, 0, 0, 0, 0}).info.count, 2);
+}
+
+TEST(QrEndToEnd, BlurredImageWithSharpening) {
+    const std::string text = "SHARPEN ME";
+    symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 20.0};
+    const symtest::Scene scene = symtest::Render(QrSymbol(text, 5), at, {.blurSigma = 2.5, .noiseSigma = 1.0});
+    EXPECT_NE(DecodeImage(scene.image, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).info.status, QR_DECODED);
+    ExpectDecoded(DecodeImage(scene.image, {1, 1, 1, 0, 0, 0, 0, 1, 0, 0}), text, "sharpened");
+}
+
+TEST(QrEndToEnd, UnevenLightWithBandBinarisation) {
+    const std::string text = "BANDS OF LIGHT";
+    symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 20.0};
+    const symtest::Scene scene = symtest::Render(QrSymbol(text, 5), at,
+                                                 {.illuminationGradient = 0.6, .gradientAngleDegrees = 90.0, .blurSigma = 0.5, .noiseSigma = 2.0});
+    symtest::Image image = scene.image;
+    qrtest::QrApi api(image.Height(), image.Width(), {3, 1, 1, 0, 1, 0, 0, 2, 0, 0});
+    const Decoded d = api.Decode(image);
+    ExpectDecoded(d, text, "band binarisation");
+    // The binarisation leaves a two-level image and forces one symbol and
+    // relaxed geometry on the set.
+    for (unsigned char pixel : image.Pixels()) ASSERT_TRUE(pixel == 0 || pixel == 255);
+    EXPECT_EQ(api.set()->options.maxSymbols, 1);
+    EXPECT_EQ(api.set()->options.relaxedGeometry, 1);
+    EXPECT_EQ(api.set()->options.qualityGrading, 0);
+    EXPECT_EQ(d.results[0].polarity, 1);
+    // Light modules on dark: the binariser inverts, and the result says so.
+    symtest::Placement inverted = at;
+    inverted.inverted = true;
+    const symtest::Scene dark = symtest::Render(QrSymbol(text, 5), inverted, {.backgroundLevel = 30, .blurSigma = 0.5, .noiseSigma = 2.0});
+    const Decoded d2 = DecodeImage(dark.image, {1, 3, 1, 0, 0, 0, 0, 2, 0, 0});
+    ExpectDecoded(d2, text, "inverted band binarisation");
+    if (d2.info.count == 1) {
+        EXPECT_EQ(d2.results[0].polarity, 2);
+    }
+}
+
+TEST(QrEndToEnd, DemonstrationRecord) {
+    const std::string text = "https://example.com/symdec64?q=1";
+    symtest::Placement at{.moduleSize = 3.5, .angleDegrees = 135.0, .mirrored = true};
+    const symtest::Scene scene = symtest::Render(QrSymbol(text), at, {.blurSigma = 0.7, .noiseSigma = 3.0});
+    const Decoded d = DecodeImage(scene.image);
+    ExpectDecoded(d, text, "demonstration");
+    if (d.info.count == 1) {
+        EXPECT_EQ(d.results[0].mirrored, 1);
+        EXPECT_GT(d.results[0].quality.symbolContrast, 50.0f);
+        EXPECT_EQ(d.results[0].quality.decodeGrade, 4.0f);
+    }
+}
+
+}  // namespace
