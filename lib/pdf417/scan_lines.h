@@ -17,7 +17,7 @@ inline constexpr int kProfileMargin = 5;
 // and cache line, with every sample.
 class ColumnStrip {
 public:
-    static constexpr int kMaxColumns = 48;
+    static constexpr int kMaxColumns = 120;
 
     // Room for columns of up to `length` samples; false when memory ran out.
     bool Allocate(int length);
