@@ -69,8 +69,9 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
 // Exact while the noise within a transition stays below the swing; where it
 // does not, a transition crosses its midpoint more than once, and the
 // crossing kept is the one next to its later extreme in the forward reading
-// (a backward reading would keep the other end's): a few samples apart, at
-// the price of one edge search per line instead of two.
+// (a backward reading would keep the other end's): a few samples apart, and
+// rarely enough to decide whether any element reaches 8 samples. The pair of
+// passes then needs one edge search per line instead of two.
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored);
 
 // Element-pair sums of a pattern's first 17 modules and the quiet-zone factor.
