@@ -1,6 +1,8 @@
 #include "aztec/geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace symdec::aztec {
 namespace {
@@ -47,6 +49,30 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     return c;
 }
 
+// Solves the n x n system a x = b in place (Gaussian elimination with
+// partial pivoting); false when it is singular.
+template <size_t N>
+bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x) {
+    for (size_t col = 0; col < N; ++col) {
+        size_t pivot = col;
+        for (size_t r = col + 1; r < N; ++r) {
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        }
+        if (!(std::fabs(a[pivot][col]) > 1e-12)) return false;
+        std::swap(a[col], a[pivot]);
+        for (size_t r = col + 1; r < N; ++r) {
+            const double f = a[r][col] / a[col][col];
+            for (size_t c = col; c <= N; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    for (size_t col = N; col-- > 0;) {
+        double v = a[col][N];
+        for (size_t c = col + 1; c < N; ++c) v -= a[col][c] * x[c];
+        x[col] = v / a[col][col];
+    }
+    return true;
+}
+
 }  // namespace
 
 float Length(PointF v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -56,6 +82,42 @@ bool PerspectiveTransform::Build(const std::array<PointF, 4>& from, const std::a
     if (!SquareToQuad(from, squareToFrom) || !Adjugate(squareToFrom, fromToSquare) || !SquareToQuad(to, squareToTo))
         return false;
     m_ = Multiply(fromToSquare, squareToTo);
+    return AllFinite(m_);
+}
+
+bool PerspectiveTransform::Fit(const PointF* from, const PointF* to, int n) {
+    if (n < 4) return false;
+    // Normalised coordinates keep the normal equations well conditioned.
+    double fromScale = 0, cx = 0, cy = 0, toScale = 0;
+    for (int i = 0; i < n; ++i) {
+        fromScale = std::max(fromScale, static_cast<double>(std::max(std::fabs(from[i].x), std::fabs(from[i].y))));
+        cx += to[i].x;
+        cy += to[i].y;
+    }
+    cx /= n;
+    cy /= n;
+    for (int i = 0; i < n; ++i) toScale = std::max(toScale, std::hypot(to[i].x - cx, to[i].y - cy));
+    if (!(fromScale > 0) || !(toScale > 0)) return false;
+    // Unknowns h0..h7 of X = (h0 x + h1 y + h2) / (h6 x + h7 y + 1), Y likewise with h3..h5.
+    std::array<std::array<double, 9>, 8> normal{};
+    auto accumulate = [&](const std::array<double, 8>& row, double rhs) {
+        for (size_t r = 0; r < 8; ++r) {
+            for (size_t c = 0; c < 8; ++c) normal[r][c] += row[r] * row[c];
+            normal[r][8] += row[r] * rhs;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const double x = from[i].x / fromScale, y = from[i].y / fromScale;
+        const double u = (to[i].x - cx) / toScale, v = (to[i].y - cy) / toScale;
+        accumulate({x, y, 1, 0, 0, 0, -x * u, -y * u}, u);
+        accumulate({0, 0, 0, x, y, 1, -x * v, -y * v}, v);
+    }
+    std::array<double, 8> h{};
+    if (!Solve<8>(normal, h)) return false;
+    const Matrix fitted = {h[0], h[3], h[6], h[1], h[4], h[7], h[2], h[5], 1};
+    const Matrix scaleFrom = {1 / fromScale, 0, 0, 0, 1 / fromScale, 0, 0, 0, 1};
+    const Matrix unscaleTo = {toScale, 0, 0, 0, toScale, 0, cx, cy, 1};
+    m_ = Multiply(Multiply(scaleFrom, fitted), unscaleTo);
     return AllFinite(m_);
 }
 

@@ -32,6 +32,10 @@ public:
     // Returns false when either is degenerate or the result is not finite.
     bool Build(const std::array<PointF, 4>& from, const std::array<PointF, 4>& to);
 
+    // The least-squares mapping of the n >= 4 points `from` onto `to`.
+    // Returns false when the points do not determine one.
+    bool Fit(const PointF* from, const PointF* to, int n);
+
     PointF Map(float x, float y) const;
 
 private:

@@ -34,6 +34,23 @@ public:
 
     PointF Predicted(int x, int y) const { return frame_.toImage.Map(static_cast<float>(x), static_cast<float>(y)); }
 
+    // A grid crossing (x, y) found at p: the modules of its row and column
+    // either side alternate in colour as the grid does. A line traced two
+    // modules too far still matches along its own direction, but across it
+    // meets data modules, which do not alternate.
+    bool IsCrossing(PointF p, int x, int y) const {
+        constexpr int kReach = 4, kMinMatches = 13;
+        const PointF right = Predicted(x + 1, y) - Predicted(x, y), down = Predicted(x, y + 1) - Predicted(x, y);
+        int matches = 0;
+        for (int t = 1; t <= kReach; ++t) {
+            const int expected = ((x + y + t) & 1) == 0 ? 1 : 0;
+            for (const PointF step : {right, right * -1.0f, down, down * -1.0f}) {
+                matches += ModuleValue(grey_, frame_.lightOnDark, p + step * static_cast<float>(t)) == expected;
+            }
+        }
+        return matches >= kMinMatches;
+    }
+
     // Traces `steps` modules from grid position (x, y), found at `start`, in
     // the grid direction (dx, dy). Each module is predicted from the previous
     // one plus the bullseye mapping's step, checked for the grid colour
@@ -134,7 +151,13 @@ public:
 
     bool Sample(SamplingTable& table) {
         Corner(centre_, centre_) = tracer_.Predicted(0, 0);
+        // The whole-symbol mapping starts from the bullseye and follows every
+        // corner a grid line reaches.
+        for (const PointF g : {PointF{0, 0}, PointF{-5, -5}, PointF{5, -5}, PointF{5, 5}, PointF{-5, 5}}) {
+            AddFitPoint(g, tracer_.Predicted(static_cast<int>(g.x), static_cast<int>(g.y)));
+        }
         for (int ring = 1; ring <= centre_; ++ring) {
+            haveWhole_ = whole_.Fit(fitGrid_.data(), fitImage_.data(), fitCount_);
             for (int inner = 0; inner <= ring; ++inner) LocateRingCorners(ring, inner);
         }
         for (int j = 0; j < last_; ++j) {
@@ -162,25 +185,38 @@ private:
         for (int a : {-ring, ring}) {
             for (int b : {-inner, inner}) {
                 LocateCorner(centre_ + a, centre_ + b);
-                if (b != a) LocateCorner(centre_ + b, centre_ + a);
+                if (inner != ring) LocateCorner(centre_ + b, centre_ + a);
                 if (inner == 0) break;
             }
         }
     }
 
-    // A corner is the mean of the grid lines traced to it that arrive
-    // within 1.2 modules of where its known neighbours predict it (a line
-    // that slips by the grid's period of two modules still matches the
-    // colours); without one it is that prediction.
+    void AddFitPoint(PointF grid, PointF image) {
+        fitGrid_[static_cast<size_t>(fitCount_)] = grid;
+        fitImage_[static_cast<size_t>(fitCount_++)] = image;
+    }
+
+    // A corner is the mean of the grid lines traced to it that arrive near
+    // where the known corners predict it, from the nearest block towards the
+    // centre or from the whole-symbol mapping: a crossing of grid lines
+    // within 3 modules, where the crossing itself is checked (a line that
+    // slips by the grid's period of two modules still matches its own
+    // colours), a point on the symbol's edge within 1.2 modules. Without one
+    // the corner is the whole-symbol mapping's position.
     void LocateCorner(int i, int j) {
         const int di = i > centre_ ? 1 : (i < centre_ ? -1 : 0);
         const int dj = j > centre_ ? 1 : (j < centre_ ? -1 : 0);
-        const PointF predicted = Prediction(i, j, di, dj);
-        const float tolerance = 1.2f * Length(tracer_.Predicted(Cut(i) + 1, Cut(j)) - tracer_.Predicted(Cut(i), Cut(j)));
+        const PointF grid = Grid(i, j);
+        const PointF local = Prediction(i, j, di, dj);
+        const PointF whole = haveWhole_ ? whole_.Map(grid.x, grid.y) : local;
+        const bool crossing = OnGrid(i) && OnGrid(j);
+        const float module = Length(tracer_.Predicted(Cut(i) + 1, Cut(j)) - tracer_.Predicted(Cut(i), Cut(j)));
+        const float tolerance = (crossing ? 3.0f : 1.2f) * module;
         PointF sum{};
         int agreeing = 0;
         auto add = [&](const TraceResult& r) {
-            if (!r.complete || Length(r.end - predicted) > tolerance) return;
+            if (!r.complete || (Length(r.end - local) > tolerance && Length(r.end - whole) > tolerance)) return;
+            if (crossing && !tracer_.IsCrossing(r.end, Cut(i), Cut(j))) return;
             sum = sum + r.end;
             ++agreeing;
         };
@@ -188,7 +224,12 @@ private:
             add(tracer_.Trace(Corner(i - di, j), Cut(i - di), Cut(j), di, 0, std::abs(Cut(i) - Cut(i - di))));
         if (dj != 0 && OnGrid(i))
             add(tracer_.Trace(Corner(i, j - dj), Cut(i), Cut(j - dj), 0, dj, std::abs(Cut(j) - Cut(j - dj))));
-        Corner(i, j) = agreeing > 0 ? sum * (1.0f / static_cast<float>(agreeing)) : predicted;
+        if (agreeing == 0) {
+            Corner(i, j) = std::isfinite(whole.x) && std::isfinite(whole.y) ? whole : local;
+            return;
+        }
+        Corner(i, j) = sum * (1.0f / static_cast<float>(agreeing));
+        AddFitPoint(grid, Corner(i, j));
     }
 
     // Where the known corners predict corner (i, j): the mapping of the
@@ -228,6 +269,11 @@ private:
     int last_ = 0;    // index of the last cut
     int centre_ = 0;  // index of cut 0
     std::array<PointF, kMaxCuts * kMaxCuts> corners_{};
+    // Corners found by tracing (and the bullseye), for the whole-symbol mapping.
+    std::array<PointF, kMaxCuts * kMaxCuts + 5> fitGrid_{}, fitImage_{};
+    int fitCount_ = 0;
+    PerspectiveTransform whole_;
+    bool haveWhole_ = false;
 };
 
 }  // namespace

@@ -111,6 +111,17 @@ bool FitAndDecode(DmDecoder& d, int& status) {
             c.mirrored = d.symbol.mirrored;
             return true;
         }
+        // Heavily blurred or low-contrast symbols lose modules to the
+        // binarisation: at the higher search levels the module greys of the
+        // caller's image get the last word.
+        if (level >= 4 && SampleGreyModules(d)) {
+            status = DecodeSampled(d);
+            if (status >= 0 && PlausibleDecode(d.symbol.size->rows, d.symbol.size->columns, c.gridCost, d.search.secondFit, status)) {
+                c.mirrored = d.symbol.mirrored;
+                return true;
+            }
+            status = std::min(status, kNotDecoded);
+        }
         if (!thirdFailed) return false;
         if (d.search.secondFit == 1) {
             d.search.secondFit = 0;

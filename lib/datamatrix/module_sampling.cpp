@@ -6,6 +6,7 @@
 
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/image_access.h"
+#include "datamatrix/result_writer.h"
 
 namespace symdec::dm {
 namespace {
@@ -353,6 +354,85 @@ bool SampleModules(DmDecoder& d, int attempt) {
                     value = g > cut;
                 } else {
                     value = g > n + contrast ? 0 : g <= cut;
+                }
+                ones += value;
+            }
+            matrix[r * kMatrixStride + col] = value;
+        }
+    }
+    const int interior = (rows - 2) * (columns - 2);
+    return 5 * ones > interior && 5 * ones < 4 * interior;
+}
+
+bool SampleGreyModules(DmDecoder& d) {
+    const Candidate& c = d.candidate;
+    const int rows = c.moduleRows;
+    const int columns = c.moduleColumns;
+    if (rows < 8 || columns < 8 || rows > kMaxSymbolModules || columns > kMaxSymbolModules) return false;
+    SamplingState& s = d.sampling;
+    s.rowU.fill(0.0f);
+    s.rowW.fill(0.0f);
+    s.columnU.fill(0.0f);
+    s.columnW.fill(0.0f);
+    if (CornersInside(d)) EstimateFromTimingPatterns(d);
+
+    // Caller pixels per working-image pixel.
+    const bool half = c.halfResolution;
+    const float scale = (half ? 2.0f : 1.0f) * (d.options.searchLevel == 1 ? 2.0f : 1.0f);
+    const float pitch = scale * (c.pitchRows + c.pitchColumns) / 2;
+    const float a = 0.19f * pitch;
+    const float b = 0.13f * pitch;
+    const CallerImage& caller = d.caller;
+    auto pixel = [&](float row, float column) {
+        const int r = std::clamp(static_cast<int>(std::floor(row)), 0, caller.height - 1);
+        const int col = std::clamp(static_cast<int>(std::floor(column)), 0, caller.width - 1);
+        return static_cast<int>(caller.rows[r][col]);
+    };
+    auto grey = [&](int r, int col) -> int { return s.grey[static_cast<size_t>(r * kMatrixStride + col)]; };
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < columns; ++col) {
+            const Point q = ModuleCentre(d, r, col);
+            const Point p{CallerPosition(d, q.row, half), CallerPosition(d, q.column, half)};
+            const int total = pixel(p.row, p.column) + pixel(p.row - a, p.column) + pixel(p.row + a, p.column) +
+                              pixel(p.row, p.column - a) + pixel(p.row, p.column + a) + pixel(p.row - b, p.column - b) +
+                              pixel(p.row - b, p.column + b) + pixel(p.row + b, p.column - b) + pixel(p.row + b, p.column + b);
+            s.grey[static_cast<size_t>(r * kMatrixStride + col)] = static_cast<uint8_t>(total / 9);
+        }
+    }
+
+    // Levels of the symbol's two colours along its timing patterns.
+    int symbolSum = 0, symbolCount = 0, groundSum = 0, groundCount = 0;
+    for (int r = 0; r < rows; ++r) {
+        (r % 2 == 0 ? symbolSum : groundSum) += grey(r, columns - 1);
+        ++(r % 2 == 0 ? symbolCount : groundCount);
+    }
+    for (int col = 0; col < columns; ++col) {
+        (col % 2 == 0 ? symbolSum : groundSum) += grey(rows - 1, col);
+        ++(col % 2 == 0 ? symbolCount : groundCount);
+    }
+    const int symbolLevel = symbolSum / symbolCount;
+    const int groundLevel = groundSum / groundCount;
+    if (std::abs(symbolLevel - groundLevel) < 10) return false;
+    const bool symbolDarker = symbolLevel < groundLevel;
+    const int threshold = (symbolLevel + groundLevel) / 2;
+    const int contrast = std::abs(groundLevel - symbolLevel) / 4;
+
+    uint8_t* matrix = d.symbol.matrix.data();
+    int ones = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < columns; ++col) {
+            const int g = grey(r, col);
+            uint8_t value;
+            if (r == 0 || col == 0 || r == rows - 1 || col == columns - 1) {
+                value = symbolDarker ? g <= threshold : g > threshold;
+            } else {
+                // Blur pulls a module toward its neighbours: the cut follows them.
+                const int n = (grey(r - 1, col) + grey(r + 1, col) + grey(r, col - 1) + grey(r, col + 1)) / 4;
+                const int cut = (5 * threshold + 3 * n) / 8;
+                if (symbolDarker) {
+                    value = g > n + contrast ? 0 : g <= cut;
+                } else {
+                    value = g < n - contrast ? 0 : g > cut;
                 }
                 ones += value;
             }

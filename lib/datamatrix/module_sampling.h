@@ -18,6 +18,12 @@ inline constexpr int kEdgeTracedSampling = 2;  // module positions from the trac
 // symbol modules among the interior ones not strictly between 20 % and 80 %).
 bool SampleModules(DmDecoder& decoder, int attempt);
 
+// A last attempt that looks past the binarised image: the module greys of
+// the caller's own image, classified against the levels of the symbol's
+// timing patterns and of each module's neighbours (which blur pulls it
+// toward). Same result and failure rules as SampleModules.
+bool SampleGreyModules(DmDecoder& decoder);
+
 // Image position of the centre of module (row from the bottom, column),
 // with the grid offset and the position corrections of the last sampling.
 Point ModuleCentre(const DmDecoder& decoder, int row, int column);

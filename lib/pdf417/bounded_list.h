@@ -21,8 +21,6 @@ public:
     }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    bool full() const { return size_ >= Capacity; }
-    static constexpr int capacity() { return Capacity; }
     T& operator[](int i) { return items_[static_cast<size_t>(i)]; }
     const T& operator[](int i) const { return items_[static_cast<size_t>(i)]; }
     T* begin() { return items_.data(); }

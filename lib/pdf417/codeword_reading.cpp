@@ -247,7 +247,6 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
             const int symbolRow = rowsDown ? r : R - 1 - r;
             MatrixCell& cell = state_.matrix.cells[symbolRow][j - 1];
             cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment, true);
-            cell.segment = segment;
             segment.first = segment.first + RowStep(left, R) * advance;
             segment.second = segment.second + RowStep(right, R) * advance;
         }

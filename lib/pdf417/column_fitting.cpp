@@ -84,7 +84,6 @@ void RefineColumn(const PassView& view, Column& column, float s, float w, Refine
         column.first = ShiftEnd(view, e1, e2, true, n, d, 7);
         column.last = ShiftEnd(view, e2, column.first, false, n, d, 6);
     }
-    column.hasFirst = column.hasLast = true;
 }
 
 bool FitColumn(const PassView& view, Column& column, PatternKind kind, int swing, DecodeTimer& timer) {

@@ -232,9 +232,7 @@ void GradeFailedAttempt(DecoderState& state) {
 }  // namespace
 
 bool DecoderState::Initialise(int rows, int columns) {
-    maxRows = rows < 1 ? kDefaultMaximum : rows;
-    maxColumns = columns < 1 ? kDefaultMaximum : columns;
-    capacity = std::max(maxRows, maxColumns);
+    capacity = std::max(rows < 1 ? kDefaultMaximum : rows, columns < 1 ? kDefaultMaximum : columns);
     // Lines run at most across the padded copy's diagonal.
     const long long length = 2LL * (capacity + 2 * kBorder) + 16;
     if (length > std::numeric_limits<int>::max() / 2) return false;

@@ -26,11 +26,9 @@ inline constexpr int kMaxCandidates = 4 * kMaxColumns + 2;
 inline constexpr int kMaxRows = 90;
 inline constexpr int kMaxDataColumns = 30;
 
-// One cell of the codeword matrix: the value (-1 when unread) and the
-// segment that read it.
+// One cell of the codeword matrix: the value, -1 when unread.
 struct MatrixCell {
     int value = -1;
-    Segment segment;
 };
 
 struct CodewordMatrix {
@@ -39,9 +37,7 @@ struct CodewordMatrix {
 };
 
 struct DecoderState {
-    int maxRows = 0;
-    int maxColumns = 0;
-    int capacity = 0;  // the larger maximum
+    int capacity = 0;  // the larger of the maximum rows and columns
     DecoderOptions defaults;
     DecoderOptions options;     // of the decode in progress
     int scanParameter = 4;      // T of hit gathering: max(2 line step, 4)

@@ -168,8 +168,8 @@ void GatherColumns(const BoundedList<Hit, N>& hits, int scanParameter, BoundedLi
         used[i] = true;
         const Hit& first = hits[i];
         const int firstPosition = static_cast<int>(std::lround(first.position));
-        Column column{{static_cast<float>(first.line), first.position}, {static_cast<float>(first.line), first.position},
-                      false, false, first.width, 1};
+        const Point end{static_cast<float>(first.line), first.position};
+        Column column{end, end, first.width, 1};
         Hit last = first;
         for (int j = i + 1; j < hits.size(); ++j) {
             if (used[j]) continue;

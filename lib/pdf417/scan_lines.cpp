@@ -40,43 +40,63 @@ void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int 
     }
 }
 
-bool ColumnStrip::Read(int column, int from, int count, int* out) const {
-    if (from < from_ || from + count > from_ + length_) return false;
+const unsigned char* ColumnStrip::Samples(int column, int from, int count) const {
+    if (from < from_ || from + count > from_ + length_) return nullptr;
     for (int k = 0; k < count_; ++k) {
-        if (columns_[k] != column) continue;
-        const unsigned char* samples = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
-        std::copy_n(samples + (from - from_), count, out);
-        return true;
+        if (columns_[k] == column) {
+            return samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_) + (from - from_);
+        }
     }
-    return false;
+    return nullptr;
 }
+
+namespace {
+
+// The samples from .. from + count - 1 of a forward scan line, in place:
+// the padded copy's row, or a loaded strip column; null when the line needs
+// reading sample by sample.
+const unsigned char* LineSamples(const PassView& view, const ColumnStrip* strip, int line, int from, int count) {
+    if (view.pass().reversed) return nullptr;
+    if (view.pass().transposed) return strip != nullptr ? strip->Samples(line, from, count) : nullptr;
+    const Raster& raster = view.raster();
+    if (!raster.Readable(line, from) || !raster.Readable(line, from + count - 1)) return nullptr;
+    return raster.Row(line) + from;
+}
+
+}  // namespace
 
 int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, int* scratch,
                    const ColumnStrip* strip) {
     const int length = view.LineLength() + 2 * kProfileMargin;
-    auto read = [&](int which, int from, int count, int* out) {
-        const bool cached = strip != nullptr && view.pass().transposed && !view.pass().reversed &&
-                            strip->Read(which, from, count, out);
-        if (!cached) view.ReadLine(which, from, count, out);
-    };
-    if (smoothing <= 1) {
-        read(line, -kProfileMargin, length, profile);
+    // Samples from one before the profile to one after it.
+    const int from = -kProfileMargin - 1, count = length + 2;
+    const unsigned char* centre = LineSamples(view, strip, line, from, count);
+    const unsigned char* above = smoothing >= 3 ? LineSamples(view, strip, line - 1, from, count) : centre;
+    const unsigned char* below = smoothing >= 3 ? LineSamples(view, strip, line + 1, from, count) : centre;
+    if (centre != nullptr && above != nullptr && below != nullptr) {
+        if (smoothing <= 1) {
+            for (int i = 0; i < length; ++i) profile[i] = centre[i + 1];
+        } else if (smoothing == 2) {
+            for (int i = 0; i < length; ++i) profile[i] = (centre[i + 1] + centre[i + 2]) / 2;
+        } else {
+            // 4 x the sample and its four neighbours, over 8.
+            for (int i = 0; i < length; ++i) {
+                profile[i] = (4 * centre[i + 1] + centre[i] + centre[i + 2] + above[i + 1] + below[i + 1]) / 8;
+            }
+        }
+    } else if (smoothing <= 1) {
+        view.ReadLine(line, -kProfileMargin, length, profile);
     } else if (smoothing == 2) {
-        read(line, -kProfileMargin, length + 1, profile);
+        view.ReadLine(line, -kProfileMargin, length + 1, profile);
         for (int i = 0; i < length; ++i) profile[i] = (profile[i] + profile[i + 1]) / 2;
     } else {
-        // 4 x the sample and its four neighbours, over 8.
-        int* above = scratch;
-        int* below = scratch + length + 2;
-        read(line, -kProfileMargin - 1, length + 2, profile);
-        read(line - 1, -kProfileMargin, length, above);
-        read(line + 1, -kProfileMargin, length, below);
-        int previous = profile[0];
+        int* up = scratch;
+        int* down = scratch + length + 2;
+        view.ReadLine(line, -kProfileMargin - 1, length + 2, profile);
+        view.ReadLine(line - 1, -kProfileMargin, length, up);
+        view.ReadLine(line + 1, -kProfileMargin, length, down);
         for (int i = 0; i < length; ++i) {
-            const int centre = profile[i + 1];
-            const int value = (4 * centre + previous + profile[i + 2] + above[i] + below[i]) / 8;
-            previous = centre;
-            profile[i] = value;
+            profile[i] = (4 * profile[i + 1] + profile[i] + profile[i + 2] + up[i] + down[i]) / 8;
         }
     }
     // Beyond its ends the line continues with its end samples: the image

@@ -24,9 +24,9 @@ public:
     // Reads `count` columns (at most kMaxColumns, each once) over rows
     // from .. from + length - 1, white outside the readable area.
     void Load(const Raster& raster, const int* columns, int count, int from, int length);
-    // Samples from .. from + count - 1 of a loaded column; false when the
+    // Samples from .. from + count - 1 of a loaded column, or null when the
     // column is not loaded.
-    bool Read(int column, int from, int count, int* out) const;
+    const unsigned char* Samples(int column, int from, int count) const;
 
 private:
     std::unique_ptr<unsigned char[]> samples_;

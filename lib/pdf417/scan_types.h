@@ -76,8 +76,6 @@ struct Hit {
 struct Column {
     Point first;
     Point last;
-    bool hasFirst = false;
-    bool hasLast = false;
     float weight = 0;  // sum of the hits' widths
     int hitCount = 0;
 

@@ -201,18 +201,27 @@ private:
                 return kDataFailed;
             }
         }
-        if (Modifier() == 3 || Modifier() == 4) CollapsePercentPairs(start);
+        if (Modifier() == 3 || Modifier() == 4) ResolvePercentSigns(start);
         return 0;
     }
 
-    // With FNC1 in first position "%%" stands for one '%'.
-    void CollapsePercentPairs(int start) {
+    // With FNC1 in first position a single '%' of an alphanumeric segment
+    // stands for the GS1 field separator (GS, 0x1D) and "%%" for one '%';
+    // without the separator the end of a variable-length field would be lost.
+    void ResolvePercentSigns(int start) {
+        constexpr uint16_t kGroupSeparator = 0x1D;
         int write = start;
         for (int read = start; read < ws_.textLength; ++read) {
-            const bool pair = ws_.text[static_cast<size_t>(read)] == '%' && read + 1 < ws_.textLength &&
-                              ws_.text[static_cast<size_t>(read + 1)] == '%';
-            ws_.text[static_cast<size_t>(write++)] = ws_.text[static_cast<size_t>(read)];
-            if (pair) ++read;
+            uint16_t unit = ws_.text[static_cast<size_t>(read)];
+            if (unit == '%') {
+                const bool pair = read + 1 < ws_.textLength && ws_.text[static_cast<size_t>(read + 1)] == '%';
+                if (pair) {
+                    ++read;
+                } else {
+                    unit = kGroupSeparator;
+                }
+            }
+            ws_.text[static_cast<size_t>(write++)] = unit;
         }
         ws_.textLength = write;
     }

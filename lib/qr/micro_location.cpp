@@ -98,7 +98,8 @@ private:
             const bool brighter = value[0] - previous[0] > contrast_ || value[1] - previous[1] > contrast_;
             const bool light = value[0] > t_ || value[1] > t_;
             if (brighter && light) {
-                stop = at;
+                // The walk's positions are whole pixels: so is its stop.
+                stop = {std::floor(at.x), std::floor(at.y)};
                 return true;
             }
             previous[0] = value[0];

@@ -268,12 +268,15 @@ TEST(EndToEnd, HalfResolutionSearch) {
     ExpectCornersNear(r, scene.symbols[0], 8.0);
 }
 
+// Light falling off to almost nothing across the symbol: search level 4
+// reads none of these, level 5 (background-flattened second pass, third
+// sampling attempt, second fit) reads them all.
 TEST(EndToEnd, SearchLevelFiveOnUnevenLight) {
     const EncodedSymbol symbol = Dm("UNEVEN LIGHT 42", 10);
-    for (uint32_t seed : {1u, 2u, 3u}) {
+    for (uint32_t seed : {3u, 6u, 15u}) {
         symtest::Scene scene = symtest::Render(
             symbol, {.moduleSize = 4.0, .angleDegrees = 30.0 * seed, .darkLevel = 70, .lightLevel = 200},
-            {.illuminationGradient = 0.7, .gradientAngleDegrees = 100.0 * seed, .vignette = 0.4, .noiseSigma = 3, .seed = seed});
+            {.illuminationGradient = 0.95, .gradientAngleDegrees = 100.0 * seed, .vignette = 0.5, .noiseSigma = 3, .seed = seed});
         Decoder decoder(scene.image.Height(), scene.image.Width(), {1, 3, 1, 5, 0, 0, 0, 0, 0});
         EXPECT_EQ(decoder.Decode(scene.image), 1);
         EXPECT_EQ(decoder.Texts(), std::vector<std::string>{symbol.text});

@@ -12,6 +12,7 @@
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/grid_fit.h"
 #include "datamatrix/image_preparation.h"
+#include "datamatrix/module_sampling.h"
 #include "datamatrix/refinement.h"
 #include "datamatrix/tile_binarisation.h"
 #include "support/renderer.h"
@@ -27,8 +28,9 @@ protected:
 
     // Renders, prepares and binarises a symbol as pass 1 would; the
     // candidate is set from the true corners (corner 1 at the L's vertex).
-    void Load(const symtest::EncodedSymbol& symbol, const symtest::Placement& at, DmOptions options = {1, 3, 3, 3, 0, 0, 0, 0, 0}) {
-        scene = symtest::Render(symbol, at, {.blurSigma = 0.5, .noiseSigma = 2.0});
+    void Load(const symtest::EncodedSymbol& symbol, const symtest::Placement& at, DmOptions options = {1, 3, 3, 3, 0, 0, 0, 0, 0},
+              symtest::Effects effects = {.blurSigma = 0.5, .noiseSigma = 2.0}) {
+        scene = symtest::Render(symbol, at, effects);
         Delete_DM_Options(&set);
         set = Create_DM_Options(decoder, &options);
         decoder->options = set->options;
@@ -207,6 +209,21 @@ TEST_F(Geometry, IdentifyLRejectsSquaresAndOppositeSides) {
     }
     Load(bars, {.moduleSize = 5.0});
     EXPECT_FALSE(IdentifyL(*decoder));
+}
+
+// The caller's greys read a blurred symbol of either polarity module for
+// module, whatever the binarisation made of it.
+TEST_F(Geometry, GreySamplingReadsBlurredSymbols) {
+    const symtest::EncodedSymbol symbol = Dm(12, "BLURRED GREYS 0123456789");
+    for (bool inverted : {false, true}) {
+        Load(symbol, {.moduleSize = 4.0, .angleDegrees = 10, .inverted = inverted, .darkLevel = 60, .lightLevel = 190},
+             {1, 3, 1, 6, 0, 0, 0, 0, 0}, {.blurSigma = 1.6, .noiseSigma = 4.0, .seed = 2});
+        FitGrid(*decoder);
+        ASSERT_EQ(decoder->candidate.moduleRows, 40);
+        ASSERT_TRUE(SampleGreyModules(*decoder));
+        ASSERT_GE(DecodeSymbol(decoder->symbol, 40, 40, 1), 0) << inverted;
+        EXPECT_EQ(std::string(decoder->symbol.data.text.data() + 3), symbol.text);
+    }
 }
 
 TEST_F(Geometry, PreCheckNeedsFivePixelsOfMargin) {

@@ -56,8 +56,11 @@ TEST_F(BitStreamTest, Fnc1PositionsAndEciSetTheModifier) {
         {BitStream().Put(7, 4).Put(0x6u << 21 | 1234567u, 24).Numeric("9", 10), u"]Q2\\2345679"},
         // A two-byte designator 10 000001 00000000 is 256; 1110 also starts ECI.
         {BitStream().Put(0xE, 4).Put(0x8100, 16).Numeric("1", 10), u"]Q2\\0002561"},
-        // With FNC1 in first position "%%" stands for "%"; the count is unchanged.
-        {BitStream().Put(5, 4).Alphanumeric("A%%B%C", 9), u"]Q3A%B%C"},
+        // With FNC1 in first position "%%" stands for "%" and a single '%' for
+        // the field separator GS; the count is unchanged.
+        {BitStream().Put(5, 4).Alphanumeric("A%%B%C%%%", 9), u"]Q3A%B\x1D" u"C%\x1D"},
+        // Without FNC1 in first position '%' is itself.
+        {BitStream().Alphanumeric("A%%B%", 9), u"]Q1A%%B%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Decode(c.stream, 1), 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "qr/decoder.h"
 #include "qr/qr_api.h"
@@ -260,6 +261,26 @@ TEST(QrInterface, TextPoolRoomIsCheckedBeforeStoring) {
     ASSERT_EQ(d.info.status, QR_DECODED);
     EXPECT_EQ(d.info.count, 3);
     for (const std::u16string& text : d.texts) EXPECT_EQ(text.size(), 2900u);
+}
+
+// Contexts share no working store: decodes on different contexts may run at
+// the same time.
+TEST(QrInterface, ContextsDecodeConcurrently) {
+    const symtest::Scene first = Scene(QrSymbol("THREAD ONE", 5), 4.0, 15.0);
+    const symtest::Scene second = Scene(QrSymbol("THREAD TWO", 7), 4.0, 200.0);
+    std::u16string texts[2];
+    auto run = [](const symtest::Image& image, std::u16string& text) {
+        for (int round = 0; round < 3; ++round) {
+            const Decoded d = DecodeImage(image, qrtest::kDemonstrationOptions);
+            text = d.info.count == 1 ? d.texts[0] : u"";
+        }
+    };
+    std::thread a(run, std::cref(first.image), std::ref(texts[0]));
+    std::thread b(run, std::cref(second.image), std::ref(texts[1]));
+    a.join();
+    b.join();
+    EXPECT_EQ(texts[0], u"THREAD ONE");
+    EXPECT_EQ(texts[1], u"THREAD TWO");
 }
 
 TEST(QrInterface, GarbageAndClutterGiveNothing) {

@@ -117,6 +117,9 @@ TEST(QrMatrixDecoding, Gs1DataHasFnc1InFirstPosition) {
     ASSERT_EQ(DecodeQrMatrix(*ws, EncodeReference({.data = "[01]09501101530003[17]250101[10]ABC123",
                                                    .inputMode = GS1_MODE})), 0);
     EXPECT_EQ(TextOf(*ws), u"]Q3010950110153000317250101" u"10ABC123");
+    // A variable-length field followed by another field ends with GS.
+    ASSERT_EQ(DecodeQrMatrix(*ws, EncodeReference({.data = "[10]AB12[21]XY%9", .inputMode = GS1_MODE})), 0);
+    EXPECT_EQ(TextOf(*ws), u"]Q310AB12\x1D" u"21XY%9");
 }
 
 TEST(QrMatrixDecoding, StructuredAppendIsNotSupported) {

@@ -1,0 +1,113 @@
+// Start and stop pattern matching on edge lists, hits gathered into
+// columns, and the line step's effect on a low symbol.
+#include <gtest/gtest.h>
+#include <zint.h>
+
+#include <vector>
+
+#include "pdf417/decoder_state.h"
+#include "pdf417/pattern_search.h"
+#include "pdf417/pdf417_decoder.h"
+#include "pdf417/scan_lines.h"
+#include "support/renderer.h"
+
+namespace {
+
+using namespace symdec::pdf417;
+
+// Edges of a light stretch of `quiet` samples followed by elements of the
+// given widths (in modules) at `module` samples each; the list begins at
+// the first bar.
+std::vector<Edge> EdgesOf(int quiet, std::initializer_list<int> widths, int module) {
+    std::vector<Edge> edges;
+    int position = quiet;
+    int previous = 0;
+    for (const int w : widths) {
+        edges.push_back({position, position - previous});
+        previous = position;
+        position += w * module;
+    }
+    edges.push_back({position, position - previous});
+    return edges;
+}
+
+int Match(const std::vector<Edge>& edges, int i, const PatternTemplate& pattern) {
+    return MatchPatternAt(edges.data(), static_cast<int>(edges.size()), i, pattern);
+}
+
+TEST(PatternMatch, StartPatternFromOneSamplePerModule) {
+    const auto start = EdgesOf(2, {8, 1, 1, 1, 1, 1, 1, 3, 2}, 1);
+    EXPECT_EQ(Match(start, 0, kStartTemplate), 17);
+    EXPECT_EQ(Match(start, 0, kStopTemplate), 0);
+    const auto stop = EdgesOf(3, {7, 1, 1, 3, 1, 1, 1, 2, 1}, 3);
+    EXPECT_EQ(Match(stop, 0, kStopTemplate), 51);
+    EXPECT_EQ(Match(stop, 0, kStartTemplate), 0);
+}
+
+// The quiet zone before a start pattern is 1.8 modules at least, before a
+// stop pattern 0.9; the light stretch before a line's first edge counts.
+TEST(PatternMatch, QuietZoneBeforeThePattern) {
+    const int module = 10;
+    EXPECT_GT(Match(EdgesOf(18, {8, 1, 1, 1, 1, 1, 1, 3, 2}, module), 0, kStartTemplate), 0);
+    EXPECT_EQ(Match(EdgesOf(17, {8, 1, 1, 1, 1, 1, 1, 3, 2}, module), 0, kStartTemplate), 0);
+    EXPECT_GT(Match(EdgesOf(9, {7, 1, 1, 3, 1, 1, 1, 2, 1}, module), 0, kStopTemplate), 0);
+    EXPECT_EQ(Match(EdgesOf(8, {7, 1, 1, 3, 1, 1, 1, 2, 1}, module), 0, kStopTemplate), 0);
+    // After a bar the quiet zone is the space element before the pattern.
+    const auto narrow = EdgesOf(40, {2, 1, 8, 1, 1, 1, 1, 1, 1, 3, 2}, module);
+    EXPECT_EQ(Match(narrow, 2, kStartTemplate), 0);
+    const auto wide = EdgesOf(40, {2, 2, 8, 1, 1, 1, 1, 1, 1, 3, 2}, module);
+    EXPECT_EQ(Match(wide, 2, kStartTemplate), 17 * module);
+}
+
+TEST(PatternMatch, WidthDeviationsAreToleratedWithinLimits) {
+    // Every element one sample off at 6 samples a module still matches;
+    // a pattern whose second pair is doubled does not.
+    std::vector<Edge> edges = EdgesOf(20, {8, 1, 1, 1, 1, 1, 1, 3, 2}, 6);
+    for (size_t i = 1; i < edges.size(); i += 2) ++edges[i].position;
+    EXPECT_GT(Match(edges, 0, kStartTemplate), 0);
+    EXPECT_EQ(Match(EdgesOf(20, {8, 1, 3, 1, 1, 1, 1, 3, 2}, 6), 0, kStartTemplate), 0);
+}
+
+// Hits on consecutive scanned lines close to one straight line form a
+// column; a hit off that line, or too far, starts another.
+TEST(GatherColumns, HitsAlongALine) {
+    BoundedList<Hit, kMaxHitsPerPass> hits;
+    for (int line = 0; line < 40; line += 2) hits.Push({line, 100.0f + 0.5f * static_cast<float>(line), 60});
+    for (int line = 0; line < 10; line += 2) hits.Push({line, 300, 50});
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
+    BoundedList<Column, kMaxColumns> columns;
+    GatherColumns(hits, 4, columns);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[0].hitCount, 20);
+    EXPECT_FLOAT_EQ(columns[0].first.row, 0);
+    EXPECT_FLOAT_EQ(columns[0].last.row, 38);
+    EXPECT_FLOAT_EQ(columns[0].last.col, 119);
+    EXPECT_FLOAT_EQ(columns[0].MeanWidth(), 60);
+    EXPECT_EQ(columns[1].hitCount, 5);
+    // With a scan parameter of 2, hits two lines apart are too far.
+    GatherColumns(hits, 2, columns);
+    EXPECT_EQ(columns.size(), 0);
+}
+
+// A symbol 6 pixels high: scanned every 4th line its columns span too few
+// lines; scanned every line it is found.
+TEST(PatternSearch, LowSymbolNeedsDenseLines) {
+    symtest::SymbolSpec spec;
+    spec.symbology = BARCODE_PDF417;
+    spec.data = "Low";
+    spec.option1 = 0;
+    spec.option2 = 1;
+    symtest::EncodedSymbol symbol = symtest::Encode(spec);
+    for (int r = 0; r < symbol.matrix.Rows(); ++r) symbol.matrix.SetRowHeight(r, 2.0 / symbol.matrix.Rows());
+    symtest::Placement at;
+    at.moduleSize = 3;  // 2 modules high: 6 pixels
+    symtest::Scene scene = symtest::Render(symbol, at);
+    for (const int step : {4, 1}) {
+        const Pdf417Options options = {1, 1, 0, 0, 0, 0, step};
+        pdf417test::Decoder decoder(scene.image.Height(), scene.image.Width(), &options);
+        decoder.Decode(scene.image);
+        EXPECT_EQ(decoder.Result()->located, step == 1 ? 1 : 0) << "line step " << step;
+    }
+}
+
+}  // namespace
