@@ -142,57 +142,26 @@ bool EdgeWalker::walk() {
         return edges < kMaxEdges - 2 && e_.strongCount < kMaxStrongEdges;
     };
 
-    // Closes the run that ends at extremum `at` (value previousValue).
-    // False once the edge table is full.
-    auto closeRun = [&](int at) {
-        if (keepExtrema) {
-            p_.extremumIndex[extrema] = at;
-            p_.extremumValue[extrema++] = previousValue;
-        }
-        (rising ? maximum : minimum) = previousValue;
-        const int swing = maximum - minimum;
-        if (swing < minimumSwing_) ++smallSwings;
-        else if (!placeSwing(at, swing)) return false;
-        last = at;
-        rising = !rising;
-        return true;
-    };
-
-    // Most turns of a profile are ripples too small to place an edge. They
-    // come too irregularly for a branch to predict, and so does the
-    // direction they flip, so both are taken with bit masks; only a turn
-    // that ends a large swing branches.
     previousValue = value;
-    bool full = false;
-    for (++k; k < n; ++k) {
-        value = sample(k);
-        const int risingMask = -static_cast<int>(rising);
-        const int change = value - previousValue;
-        const bool turn = ((change ^ risingMask) - risingMask) > 0;
-        const int peak = (previousValue & risingMask) | (maximum & ~risingMask);
-        const int trough = (minimum & risingMask) | (previousValue & ~risingMask);
-        if (turn & (peak - trough >= minimumSwing_)) {
-            if (!closeRun(k - 1)) {
-                full = true;
-                break;
-            }
-        } else {
+    for (++k; k <= n; ++k) {
+        // The end of the profile closes the last run.
+        const bool end = k == n;
+        if (!end) value = sample(k);
+        if (end || (rising ? value < previousValue : value > previousValue)) {
+            const int at = k - 1;
             if (keepExtrema) {
-                p_.extremumIndex[extrema] = k - 1;
-                p_.extremumValue[extrema] = previousValue;
-                extrema += turn;
+                p_.extremumIndex[extrema] = at;
+                p_.extremumValue[extrema++] = previousValue;
             }
-            const int turnMask = -static_cast<int>(turn);
-            maximum = (peak & turnMask) | (maximum & ~turnMask);
-            minimum = (trough & turnMask) | (minimum & ~turnMask);
-            last = ((k - 1) & turnMask) | (last & ~turnMask);
-            smallSwings += turn;
-            rising = rising != turn;
+            (rising ? maximum : minimum) = previousValue;
+            const int swing = maximum - minimum;
+            if (swing < minimumSwing_) ++smallSwings;
+            else if (!placeSwing(at, swing)) break;
+            last = at;
+            rising = !rising;
         }
         previousValue = value;
     }
-    // The end of the profile closes the last run.
-    if (!full) closeRun(n - 1);
     e_.count = edges;
     p_.extremumCount = extrema;
     return true;
