@@ -20,8 +20,10 @@ const std::map<std::string, BarcodeFormat>& Formats() {
         {"ean13", BarcodeFormat::EAN13},          {"upca", BarcodeFormat::UPCA},
         {"ean8", BarcodeFormat::EAN8},            {"upce", BarcodeFormat::UPCE},
         {"ean13-addon", BarcodeFormat::EAN13},    {"upce-addon", BarcodeFormat::UPCE},
-        {"code93", BarcodeFormat::Code93},        {"databar", BarcodeFormat::DataBar},
-        {"databar-expanded", BarcodeFormat::DataBarExpanded},
+        // Not "databar": Debian's zxing-cpp 1.4 aborts on an internal
+        // assertion (Result.cpp, lineCount() == 1) on some omnidirectional
+        // DataBar renders, which would end the whole benchmark run.
+        {"code93", BarcodeFormat::Code93},        {"databar-expanded", BarcodeFormat::DataBarExpanded},
         {"datamatrix", BarcodeFormat::DataMatrix}, {"datamatrix-rect", BarcodeFormat::DataMatrix},
         {"qr", BarcodeFormat::QRCode},            {"microqr", BarcodeFormat::MicroQRCode},
         {"pdf417", BarcodeFormat::PDF417},        {"pdf417-compact", BarcodeFormat::PDF417},
