@@ -36,7 +36,8 @@ int NoiseSpread(const unsigned char* const* rows, int height, int width) {
 
 int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int c1, int flatSpread) {
     // Every other pixel of every other row: the percentiles move little, at
-    // a quarter of the cost.
+    // a quarter of the cost. (Only texture of a one-pixel period can hide
+    // from the sample, and no module is that small.)
     std::array<uint16_t, 256> histogram{};
     int n = 0;
     for (int r = r0; r < r1; r += 2) {
