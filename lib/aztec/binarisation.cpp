@@ -35,23 +35,16 @@ int NoiseSpread(const unsigned char* const* rows, int height, int width) {
 }
 
 int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int c1, int flatSpread) {
-    // Four partial histograms, so that runs of equal grey values do not wait
-    // on one counter.
-    std::array<std::array<uint16_t, 256>, 4> partial{};
-    for (int r = r0; r < r1; ++r) {
+    // Every other pixel of every other row: the percentiles move little, at
+    // a quarter of the cost. (Only texture of a one-pixel period can hide
+    // from the sample, and no module is that small.)
+    std::array<uint16_t, 256> histogram{};
+    int n = 0;
+    for (int r = r0; r < r1; r += 2) {
         const unsigned char* row = rows[r];
-        int c = c0;
-        for (; c + 4 <= c1; c += 4) {
-            ++partial[0][row[c]];
-            ++partial[1][row[c + 1]];
-            ++partial[2][row[c + 2]];
-            ++partial[3][row[c + 3]];
-        }
-        for (; c < c1; ++c) ++partial[0][row[c]];
+        for (int c = c0; c < c1; c += 2) ++histogram[row[c]];
+        n += (c1 - c0 + 1) / 2;
     }
-    std::array<int, 256> histogram;
-    for (size_t v = 0; v < 256; ++v) histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
-    const int n = (r1 - r0) * (c1 - c0);
     int lo = 0, count = 0;
     for (; lo < 255; ++lo) {
         count += histogram[static_cast<size_t>(lo)];
@@ -84,12 +77,14 @@ void ComputeThresholds(GreyImage& image, int height, int width) {
 }
 
 // mask[c] = 1 where row r is decidedly darker than its tile's threshold.
+// The comparison is made on bytes (the limit clamped to 0 .. 255), so that
+// it runs many pixels at a time.
 void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     const unsigned char* grey = image.rows[r];
     const size_t tileRow = static_cast<size_t>(r / kTileSize);
     const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
-        const int darkBelow = *threshold++ - kUndecidedBand;
+        const uint8_t darkBelow = static_cast<uint8_t>(std::clamp(*threshold++ - kUndecidedBand, 0, 255));
         const int c1 = std::min(c0 + kTileSize, width);
         for (int c = c0; c < c1; ++c) mask[c] = grey[c] < darkBelow;
     }
@@ -108,8 +103,9 @@ void CleanRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int wi
     }
     for (int c = 0; c < width; ++c) columnSums[c] = static_cast<uint8_t>(up[c] + mid[c] + down[c]);
     for (int c = 1; c < width - 1; ++c) {
-        const int box = columnSums[c - 1] + columnSums[c] + columnSums[c + 1];  // includes the pixel
-        out[c] = (mid[c] && box > kMinDarkNeighbours) ? 0 : 255;
+        // The box includes the pixel; its sum is at most 9, so bytes hold it.
+        const uint8_t box = static_cast<uint8_t>(columnSums[c - 1] + columnSums[c] + columnSums[c + 1]);
+        out[c] = (mid[c] & (box > kMinDarkNeighbours)) ? 0 : 255;
     }
     out[0] = mid[0] ? 0 : 255;
     out[width - 1] = mid[width - 1] ? 0 : 255;

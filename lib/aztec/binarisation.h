@@ -11,7 +11,8 @@ namespace symdec::aztec {
 // Thresholds image.rows (image.height x image.width, the size of `binary`)
 // into `binary` (0 dark, 255 light) and fills image.thresholds. Each tile's
 // threshold lies midway between its darkest and lightest percentiles (1/64
-// of the tile's pixels each); a flat tile becomes wholly light or dark.
+// each of a sample of every other pixel of every other row); a flat tile
+// becomes wholly light or dark.
 // Pixels within 5 grey levels of the threshold end light, and so do dark
 // pixels that fewer than 3 of their 8 neighbours share (noise; the one-pixel
 // border is left as it is). `rowBuffer` holds 4 x binary.width bytes.

@@ -50,33 +50,45 @@ inline uint8_t Step(uint8_t neighbour, uint8_t colour) {
     return static_cast<uint8_t>(v > kDeepest ? v - 2 : v);
 }
 
-enum class Sweep { kFirstRow, kDown, kLastRow, kUp };
+// The runs of one row: run k covers columns starts[k] .. starts[k + 1] - 1
+// and has depth depths[k].
+struct RowRuns {
+    int32_t* starts;
+    uint8_t* depths;
+    int count = 0;
+};
 
-// One row of a sweep. Every pixel first takes the depth from the pixel
-// above (downward) or below (upward); in the upward sweep it keeps its
-// downward depth when that is smaller. Then the passes along the row: every
-// pixel of a run reaches every other without a colour change, so a run takes
-// its smallest depth; each run is at most its neighbour's + 1 (neighbouring
-// runs differ in colour) and the two end runs at most 1 (keeping parity).
-// Returns the row's largest depth.
-int SweepRow(Sweep sweep, const uint8_t* colour, const uint8_t* neighbour, int w, DepthScratch& scratch, uint8_t* d) {
-    int32_t* starts = scratch.runStarts;
-    uint8_t* runDepth = scratch.runDepths;
-    const int n = FindRuns(colour, w, starts);
+// The smallest depth reached from the runs of the neighbouring row that
+// share a column with columns c0 .. c1 - 1, searching from run `first` (the
+// neighbour's run holding c0); `first` is left at the neighbour's run
+// holding c1 - 1, which may reach into the next run too.
+uint8_t FromNeighbour(const RowRuns& neighbour, int c0, int c1, uint8_t bit, int& first) {
+    uint8_t smallest = kFlooded;
+    int j = first;
+    while (neighbour.starts[j + 1] <= c0) ++j;
+    for (; j < neighbour.count && neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, Step(neighbour.depths[j], bit));
+    first = std::max(j - 1, 0);
+    return smallest;
+}
+
+// One row of a sweep. Every run first takes the depth reached from the row
+// swept before (above in the downward sweep, below in the upward one); in
+// the upward sweep it keeps its downward depth when that is smaller (`d`
+// holds it, one value per run). An edge row starts from its colour. Then the
+// passes along the row: every pixel of a run reaches every other without a
+// colour change, so a run has a single depth; each run is at most its
+// neighbour's + 1 (neighbouring runs differ in colour) and the two end runs
+// at most 1 (keeping parity). Writes the row's depths to `d` and returns the
+// row's largest depth.
+int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d) {
+    const int n = runs.count = FindRuns(colour, w, runs.starts);
+    uint8_t* runDepth = runs.depths;
+    int first = 0;
     for (int k = 0; k < n; ++k) {
-        const int c0 = starts[k], c1 = starts[k + 1];
+        const int c0 = runs.starts[k], c1 = runs.starts[k + 1];
         const uint8_t bit = colour[c0] & 1;
-        uint8_t smallest = kFlooded;
-        switch (sweep) {
-        case Sweep::kFirstRow:
-        case Sweep::kLastRow: smallest = bit; break;
-        case Sweep::kDown:
-            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, Step(neighbour[c], bit));
-            break;
-        case Sweep::kUp:
-            for (int c = c0; c < c1; ++c) smallest = std::min(smallest, std::min(d[c], Step(neighbour[c], bit)));
-            break;
-        }
+        uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c0, c1, bit, first);
+        if (upward) smallest = std::min(smallest, d[c0]);
         runDepth[k] = smallest;
     }
     runDepth[0] = std::min<uint8_t>(runDepth[0], colour[0] & 1);
@@ -85,7 +97,7 @@ int SweepRow(Sweep sweep, const uint8_t* colour, const uint8_t* neighbour, int w
     for (int k = n - 2; k >= 0; --k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k + 1] + 1);
     int deepest = 0;
     for (int k = 0; k < n; ++k) {
-        std::memset(d + starts[k], runDepth[k], static_cast<size_t>(starts[k + 1] - starts[k]));
+        std::memset(d + runs.starts[k], runDepth[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
         deepest = std::max<int>(deepest, runDepth[k]);
     }
     return deepest;
@@ -97,17 +109,18 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
     const int h = binary.height, w = binary.width;
     depth.height = h;
     depth.width = w;
+    const size_t runSlots = static_cast<size_t>(w) + 1;
+    RowRuns rows[2] = {{scratch.runStarts, scratch.runDepths}, {scratch.runStarts + runSlots, scratch.runDepths + w}};
     // Downward sweep: paths from the top, left and right edges.
     for (int r = 0; r < h; ++r) {
-        SweepRow(r == 0 ? Sweep::kFirstRow : Sweep::kDown, binary.Row(r), r == 0 ? nullptr : depth.Row(r - 1), w, scratch,
-                 depth.Row(r));
+        SweepRow(binary.Row(r), r == 0 ? nullptr : &rows[(r + 1) % 2], false, w, rows[r % 2], depth.Row(r));
     }
     // Upward sweep: paths from the bottom edge too, so that the depth does
     // not grow towards the bottom of a large symbol.
     int deepest = 0;
     for (int r = h - 1; r >= 0; --r) {
-        const int rowDeepest = SweepRow(r == h - 1 ? Sweep::kLastRow : Sweep::kUp, binary.Row(r),
-                                        r == h - 1 ? nullptr : depth.Row(r + 1), w, scratch, depth.Row(r));
+        const int rowDeepest =
+            SweepRow(binary.Row(r), r == h - 1 ? nullptr : &rows[(r + 1) % 2], true, w, rows[r % 2], depth.Row(r));
         scratch.rowDeepest[r] = static_cast<uint8_t>(rowDeepest);
         deepest = std::max(deepest, rowDeepest);
     }

@@ -23,10 +23,12 @@ struct CandidateList {
     int count = 0;
 };
 
-// Work arrays of the depth computation, sized for the largest image.
+// Work arrays of the depth computation, sized for the largest image: the
+// runs of two rows (the row being swept and its neighbour), each as
+// width + 1 starts and width depths.
 struct DepthScratch {
-    int32_t* runStarts = nullptr;   // width + 1
-    uint8_t* runDepths = nullptr;   // width
+    int32_t* runStarts = nullptr;   // 2 x (width + 1)
+    uint8_t* runDepths = nullptr;   // 2 x width
     uint8_t* rowDeepest = nullptr;  // height
 };
 

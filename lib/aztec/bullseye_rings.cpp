@@ -93,48 +93,18 @@ bool CornerRays(const RingProfile& profile, std::array<int, 4>& corners) {
     return true;
 }
 
-struct Line {
-    PointF point;   // the centroid of the fitted points
-    PointF normal;  // unit vector
-};
-
 // Orthogonal least-squares line through the inlier points of rays
 // first..last whose distance from `previous` (when given) is within `band`.
-bool FitLine(const RingProfile& profile, int first, int last, const Line* previous, float band, Line& line) {
-    double sx = 0, sy = 0, xx = 0, xy = 0, yy = 0;
+bool FitRays(const RingProfile& profile, int first, int last, const Line* previous, float band, Line& line) {
+    std::array<PointF, kRayCount> points;
     int n = 0;
-    for (int ray = first; ray <= last; ++ray) {
+    for (int ray = first; ray <= last && n < kRayCount; ++ray) {
         if (!profile.Inlier(ray)) continue;
         const PointF p = profile.P(ray);
-        if (previous != nullptr) {
-            const PointF d = p - previous->point;
-            if (std::fabs(d.x * previous->normal.x + d.y * previous->normal.y) > band) continue;
-        }
-        sx += p.x;
-        sy += p.y;
-        xx += static_cast<double>(p.x) * p.x;
-        xy += static_cast<double>(p.x) * p.y;
-        yy += static_cast<double>(p.y) * p.y;
-        ++n;
+        if (previous != nullptr && std::fabs(previous->SignedDistance(p)) > band) continue;
+        points[static_cast<size_t>(n++)] = p;
     }
-    if (n < 4) return false;
-    const double mx = sx / n, my = sy / n;
-    const double cxx = xx / n - mx * mx, cxy = xy / n - mx * my, cyy = yy / n - my * my;
-    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);  // direction of the principal axis
-    line.point = {static_cast<float>(mx), static_cast<float>(my)};
-    line.normal = {static_cast<float>(-std::sin(angle)), static_cast<float>(std::cos(angle))};
-    return true;
-}
-
-bool Intersect(const Line& a, const Line& b, PointF& p) {
-    // a.normal . p = a.normal . a.point, likewise for b.
-    const double ca = static_cast<double>(a.normal.x) * a.point.x + static_cast<double>(a.normal.y) * a.point.y;
-    const double cb = static_cast<double>(b.normal.x) * b.point.x + static_cast<double>(b.normal.y) * b.point.y;
-    const double det = static_cast<double>(a.normal.x) * b.normal.y - static_cast<double>(a.normal.y) * b.normal.x;
-    if (std::fabs(det) < 0.1) return false;  // sides less than ~6 degrees apart
-    p = {static_cast<float>((ca * b.normal.y - cb * a.normal.y) / det),
-         static_cast<float>((a.normal.x * cb - b.normal.x * ca) / det)};
-    return std::isfinite(p.x) && std::isfinite(p.y);
+    return FitLine(points.data(), n, line);
 }
 
 // Fits each side between consecutive corner rays, leaving out a twelfth of
@@ -148,8 +118,8 @@ bool FitCorners(const RingProfile& profile, const std::array<int, 4>& cornerRays
         const int to = j + 1 < 4 ? cornerRays[j + 1] : cornerRays[0] + kRayCount;
         const int margin = (to - from) / 12;
         Line rough;
-        if (!FitLine(profile, from + margin, to - margin, nullptr, 0, rough) ||
-            !FitLine(profile, from + margin, to - margin, &rough, 1.0f, sides[j]))
+        if (!FitRays(profile, from + margin, to - margin, nullptr, 0, rough) ||
+            !FitRays(profile, from + margin, to - margin, &rough, 1.0f, sides[j]))
             return false;
     }
     for (size_t j = 0; j < 4; ++j) {

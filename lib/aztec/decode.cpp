@@ -5,6 +5,7 @@
 #include "aztec/binarisation.h"
 #include "aztec/high_level_decoder.h"
 #include "aztec/mode_message.h"
+#include "aztec/symbol_edges.h"
 #include "aztec/symbol_frame.h"
 
 namespace symdec::aztec {
@@ -72,6 +73,19 @@ int ReadCodewords(Workspace& w, bool lightOnDark, ModeMessage& message) {
     return -1;
 }
 
+// A compact symbol is mapped from its bullseye alone, which leaves the
+// outer layers of a symbol seen at an angle a module or two off. When its
+// codewords do not correct, they are read once more through the mapping
+// from the symbol's outer edges. Returns the corrected count or -1.
+int ReadFromOuterEdges(Workspace& w, Located& located) {
+    SymbolFrame refined = located.frame;
+    const SymbolKind kind = located.message.kind;
+    if (!MapFromOuterEdges(w.grey, located.frame, HalfSize(kind), refined.toImage) ||
+        !PrepareSampling(w.grey, refined, kind, w.sampling))
+        return -1;
+    return ReadCodewords(w, refined.lightOnDark, located.message);
+}
+
 // Corners at grid positions (-h, -h), (-h, +h), (+h, +h), (+h, -h) as
 // (row, column) pairs.
 void StoreCorners(const SamplingTable& table, int h, AzResult& result) {
@@ -122,7 +136,8 @@ int DecodeImage(AzOptionSet& set, int height, int width, const unsigned char* co
     if (found == 0) return kNotFound;
 
     const SymbolKind kind = located.message.kind;
-    const int corrected = ReadCodewords(w, located.frame.lightOnDark, located.message);
+    int corrected = ReadCodewords(w, located.frame.lightOnDark, located.message);
+    if (corrected < 0 && kind.compact) corrected = ReadFromOuterEdges(w, located);
     if (corrected < 0) return Fail(set, kCodewordsUncorrectable);
 
     AzResult& result = set.result;

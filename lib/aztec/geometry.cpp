@@ -77,6 +77,36 @@ bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x
 
 float Length(PointF v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
+bool FitLine(const PointF* points, int n, Line& line) {
+    if (n < 4) return false;
+    double sx = 0, sy = 0, xx = 0, xy = 0, yy = 0;
+    for (int i = 0; i < n; ++i) {
+        const PointF p = points[i];
+        sx += p.x;
+        sy += p.y;
+        xx += static_cast<double>(p.x) * p.x;
+        xy += static_cast<double>(p.x) * p.y;
+        yy += static_cast<double>(p.y) * p.y;
+    }
+    const double mx = sx / n, my = sy / n;
+    const double cxx = xx / n - mx * mx, cxy = xy / n - mx * my, cyy = yy / n - my * my;
+    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);  // direction of the principal axis
+    line.point = {static_cast<float>(mx), static_cast<float>(my)};
+    line.normal = {static_cast<float>(-std::sin(angle)), static_cast<float>(std::cos(angle))};
+    return true;
+}
+
+bool Intersect(const Line& a, const Line& b, PointF& p) {
+    // a.normal . p = a.normal . a.point, likewise for b.
+    const double ca = static_cast<double>(a.normal.x) * a.point.x + static_cast<double>(a.normal.y) * a.point.y;
+    const double cb = static_cast<double>(b.normal.x) * b.point.x + static_cast<double>(b.normal.y) * b.point.y;
+    const double det = static_cast<double>(a.normal.x) * b.normal.y - static_cast<double>(a.normal.y) * b.normal.x;
+    if (std::fabs(det) < 0.1) return false;
+    p = {static_cast<float>((ca * b.normal.y - cb * a.normal.y) / det),
+         static_cast<float>((a.normal.x * cb - b.normal.x * ca) / det)};
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 bool PerspectiveTransform::Build(const std::array<PointF, 4>& from, const std::array<PointF, 4>& to) {
     Matrix squareToFrom, fromToSquare, squareToTo;
     if (!SquareToQuad(from, squareToFrom) || !Adjugate(squareToFrom, fromToSquare) || !SquareToQuad(to, squareToTo))

@@ -25,6 +25,26 @@ inline int RoundToInt(float v) {
 }
 float Length(PointF v);
 
+// A straight line through `point` with unit `normal`.
+struct Line {
+    PointF point;
+    PointF normal;
+
+    // Distance of p from the line, positive on the side the normal points to.
+    float SignedDistance(PointF p) const {
+        const PointF d = p - point;
+        return d.x * normal.x + d.y * normal.y;
+    }
+};
+
+// The orthogonal least-squares line through n points (their centroid and
+// principal direction). False for fewer than 4 points.
+bool FitLine(const PointF* points, int n, Line& line);
+
+// The crossing of two lines; false when they are less than ~6 degrees apart
+// or the crossing is not finite.
+bool Intersect(const Line& a, const Line& b, PointF& p);
+
 // A projective mapping of the plane, (x, y) -> (X, Y).
 class PerspectiveTransform {
 public:

@@ -77,8 +77,8 @@ AzOptionSet* CreateOptionSet(const AzDecoder* decoder, const AzOptions* options,
     Workspace& w = set->work;
     DepthScratch& d = w.depthScratch;
     if (!Allocate(reallocate, planeBytes, w.binary.data) || !Allocate(reallocate, planeBytes, w.depth.data) ||
-        !Allocate(reallocate, 4 * width, w.rowBuffer) || !Allocate(reallocate, width + 1, d.runStarts) ||
-        !Allocate(reallocate, width, d.runDepths) || !Allocate(reallocate, height, d.rowDeepest) ||
+        !Allocate(reallocate, 4 * width, w.rowBuffer) || !Allocate(reallocate, 2 * (width + 1), d.runStarts) ||
+        !Allocate(reallocate, 2 * width, d.runDepths) || !Allocate(reallocate, height, d.rowDeepest) ||
         !Allocate(reallocate, TileThresholds::Count(decoder->maxHeight, decoder->maxWidth), w.grey.thresholds.data)) {
         FreeOptionSet(set);
         return nullptr;
