@@ -76,19 +76,60 @@ private:
         const bool relaxed = d_.options.relaxedGeometry != 0;
         FinderTriple triple;
         d_.triples.Restart();
+        d_.quietZoneRejects.clear();
+        d_.usedFinders.clear();
         while (d_.finders.count >= 3 && d_.triples.Next(d_.finders, relaxed, triple, d_.microCandidates) == 0) {
-            if (!relaxed && CheckTriple(region_, triple) != 0) continue;
-            const int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
-            if (code != 0) {
-                RecordFailure(code, pass);
+            if (!relaxed && CheckTriple(region_, triple) != 0) {
+                d_.quietZoneRejects.push_back(triple);
                 continue;
             }
-            if (ws_.mirrored) ToSymbolOrientation(ws_);
-            if (Store(pass)) return true;
+            const Attempt attempt = TryTriple(triple, relaxed, pass, true);
+            if (attempt == Attempt::kSearchOver) return true;
+            if (attempt == Attempt::kFailed) continue;
             std::array<int, 3> used = triple.tableIndex;
             std::sort(used.rbegin(), used.rend());
             for (int index : used) d_.finders.RemoveAt(index);
             d_.triples.Restart();
+        }
+        return SecondChance(relaxed, pass);
+    }
+
+    // Triples that failed only the quiet-zone test are read once the strict
+    // walk is through: photos often show print, edges or fingers closer to a
+    // symbol than its quiet zone, and the error correction still guards what
+    // is read. Triples that share a pattern with a decoded symbol are skipped,
+    // and a failed second chance leaves no trace: the status stays what the
+    // strict walk reached.
+    bool SecondChance(bool relaxed, int pass) {
+        for (const FinderTriple& triple : d_.quietZoneRejects) {
+            if (UsesDecodedPattern(triple)) continue;
+            if (TryTriple(triple, relaxed, pass, false) == Attempt::kSearchOver) return true;
+        }
+        return false;
+    }
+
+    enum class Attempt { kFailed, kStored, kSearchOver };
+
+    // Decodes the symbol of a triple and stores it.
+    Attempt TryTriple(const FinderTriple& triple, bool relaxed, int pass, bool recordFailure) {
+        const int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
+        if (code != 0) {
+            if (recordFailure) RecordFailure(code, pass);
+            return Attempt::kFailed;
+        }
+        if (ws_.mirrored) ToSymbolOrientation(ws_);
+        if (Store(pass)) return Attempt::kSearchOver;
+        for (const FinderPattern* p : {&triple.first, &triple.corner, &triple.third}) {
+            d_.usedFinders.push_back({p->column, p->row});
+        }
+        return Attempt::kStored;
+    }
+
+    bool UsesDecodedPattern(const FinderTriple& triple) const {
+        for (const FinderPattern* p : {&triple.first, &triple.corner, &triple.third}) {
+            for (const PixelPoint& used : d_.usedFinders) {
+                if (used.column == p->column && used.row == p->row) return true;
+            }
         }
         return false;
     }

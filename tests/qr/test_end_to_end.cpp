@@ -104,6 +104,21 @@ TEST(QrEndToEnd, SeveralSymbolsAndMicroBesideQr) {
     EXPECT_EQ(DecodeImage(scene.image, {5, 1, 1, 0, 0, 0, 0, 0, 0, 0}).info.count, 2);
 }
 
+// Print closer to a symbol than its quiet zone (a dark label beside the
+// top-right finder pattern, as on many photographed packages) fails the
+// quiet-zone test; the triple is still read once the strict search is over.
+TEST(QrEndToEnd, DarkPrintInTheQuietZone) {
+    const std::string text = "QUIET ZONE";
+    const symtest::Scene clean = symtest::Render(QrSymbol(text, 2), {.moduleSize = 4.0, .quietZone = 6.0});
+    symtest::Image image = clean.image;
+    const symtest::RenderedSymbol& symbol = clean.symbols[0];
+    const symtest::Point from = symbol.ModuleToImage(26.5, -2.0), to = symbol.ModuleToImage(30.0, 9.0);
+    for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
+        for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) image.At(x, y) = 20;
+    }
+    ExpectDecoded(DecodeImage(image), text, "label beside the symbol");
+}
+
 TEST(QrEndToEnd, BlurredImageWithSharpening) {
     const std::string text = "SHARPEN ME";
     symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 20.0};
