@@ -12,6 +12,8 @@ namespace symdec::qr {
 namespace {
 
 constexpr int kNothingLocated = 2;
+constexpr int kMicroLocated = 0;
+constexpr int kNotMicro = 2;
 constexpr int kCorrectionFailed = 4;
 constexpr int kGradingOn = 65535;
 // Longest image side a context is built for; the per-line arrays and the
@@ -143,14 +145,17 @@ private:
             for (int variant = variants_.first; variant <= variants_.last; ++variant) {
                 ws_.textLength = 0;
                 ws_.correctedCount = kNoCorrection;
-                if (LocateMicro(region_, ws_, d_.fitter, finder, variant) != 0) continue;
+                const int located = LocateMicro(region_, ws_, d_.fitter, finder, variant);
+                if (located == kNotMicro) continue;
                 const int code = DecodeMicroModules(ws_);
                 if (code == 0) {
                     if (Store(pass)) return true;
                     break;
                 }
-                // Only a failed correction counts as an attempt at a Micro QR symbol.
-                if (code == kCorrectionFailed) RecordFailure(code, pass);
+                // Only a failed correction counts as an attempt at a Micro QR
+                // symbol, and only one located the ordinary way: the fallback
+                // tries orientations and sizes on a guess.
+                if (code == kCorrectionFailed && located == kMicroLocated) RecordFailure(code, pass);
             }
         }
         return false;

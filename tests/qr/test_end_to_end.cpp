@@ -87,6 +87,29 @@ TEST(QrEndToEnd, MicroQr) {
     }
 }
 
+// Small modules under blur: the lone dark modules of the timing lines stay
+// lighter than the finder pattern's threshold, or a corner of the finder
+// lands a module off, which leaves the orientation and the format
+// information to the fallback that reads sampled grids.
+TEST(QrEndToEnd, MicroQrWithFaintTimingModules) {
+    struct Case {
+        double module;
+        double inkSpread;
+        int turn;
+        uint32_t seed;
+    };
+    const std::string text = "FAINT 12";
+    for (const Case& c : {Case{2.5, -0.1, 0, 12}, Case{2.5, 0.0, 0, 16}, Case{3.0, 0.0, 3, 43}, Case{3.0, 0.1, 3, 47}}) {
+        symtest::Placement at{.moduleSize = c.module, .quietZone = 2.0, .angleDegrees = 90.0 * c.turn + 27.0};
+        at.inkSpread = c.inkSpread;
+        at.darkLevel = 50;
+        at.lightLevel = 190;
+        const symtest::Effects effects{.blurSigma = 0.3 * c.module, .noiseSigma = 4.0, .seed = c.seed};
+        const symtest::Scene scene = symtest::Render(QrSymbol(text, 4, -1, true), at, effects);
+        ExpectDecoded(DecodeImage(scene.image), text, "seed " + std::to_string(c.seed));
+    }
+}
+
 TEST(QrEndToEnd, SeveralSymbolsAndMicroBesideQr) {
     std::vector<symtest::SymbolInScene> symbols = {
         {QrSymbol("FIRST", 2), {.moduleSize = 4.0, .centerX = 90, .centerY = 90, .angleDegrees = 10}},
