@@ -63,15 +63,51 @@ public:
 
 private:
     // Returns true when the search is over.
+    //
+    // A quick first look scans horizontal and vertical lines only and runs
+    // the whole search on the patterns they give. It counts only when it
+    // ends the search (the most symbols reported, or no room left for
+    // texts); otherwise everything it stored is taken back, failures
+    // included, and the pass runs in full over lines in all four directions.
     bool RunPass(int pass) {
+        const Snapshot before = TakeSnapshot();
+        recordFailures_ = false;
+        const bool quickDone = RunStage(pass, true);
+        recordFailures_ = true;
+        if (quickDone) return true;
+        Restore(before);
+        return RunStage(pass, false);
+    }
+
+    bool RunStage(int pass, bool axesOnly) {
         ws_.textLength = 0;
         ws_.correctedCount = kNoCorrection;
         d_.finders.count = 0;
         d_.microCandidates.clear();
-        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0};
+        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, axesOnly};
         if (d_.locator.Locate(region_, locator, d_.finders) != 0) return false;
         if (d_.options.symbolKinds != 1 && SearchQr(pass)) return true;
         return d_.options.symbolKinds != 0 && SearchMicro(pass);
+    }
+
+    // The results of the decode so far. Texts of earlier results lie below
+    // poolFill and are never overwritten; only the records are kept, and the
+    // empty text at poolFill that a failure record points to.
+    struct Snapshot {
+        std::array<QrResult, kMaxResults> results;
+        int count;
+        int status;
+        int poolFill;
+    };
+
+    Snapshot TakeSnapshot() const { return {d_.results, d_.count, d_.status, d_.poolFill}; }
+
+    void Restore(const Snapshot& s) {
+        d_.results = s.results;
+        d_.count = s.count;
+        d_.status = s.status;
+        d_.poolFill = s.poolFill;
+        if (s.poolFill < kTextPoolUnits) d_.textPool[static_cast<size_t>(s.poolFill)] = 0;
     }
 
     bool SearchQr(int pass) {
@@ -211,7 +247,7 @@ private:
     }
 
     void RecordFailure(int code, int pass) {
-        if (d_.count != 0 || code <= d_.status) return;
+        if (!recordFailures_ || d_.count != 0 || code <= d_.status) return;
         d_.status = code;
         QrResult& r = d_.results[0];
         r = QrResult{};
@@ -224,6 +260,7 @@ private:
     QrWorkspace& ws_;
     const ImageRegion& region_;
     VariantRange variants_;
+    bool recordFailures_ = true;
 };
 
 bool RowsPresent(const ImageRegion& region) {

@@ -93,7 +93,7 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
     table.count = 0;
     listA_.clear();
     listB_.clear();
-    ScanAll(region);
+    ScanAll(region, options.axesOnly);
     Confirm();
     if (listA_.empty()) return 2;
     BuildTable(region, options, table);
@@ -101,8 +101,10 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
 }
 
 // Lines are laid out over the image as passed; ScanLine skips those that
-// leave the working region.
-void FinderLocator::ScanAll(const ImageRegion& region) {
+// leave the working region. Without the diagonals the scan reads half the
+// pixels: any line through a pattern's centre shows its 1:1:3:1:1 runs, so
+// horizontal and vertical lines find the patterns of most symbols.
+void FinderLocator::ScanAll(const ImageRegion& region, bool axesOnly) {
     int threshold = kInitialThreshold;
     for (int row = 1; row < region.rowCount; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
     auto scanDiagonals = [&](int direction) {
@@ -115,7 +117,7 @@ void FinderLocator::ScanAll(const ImageRegion& region) {
             }
         }
     };
-    scanDiagonals(1);
+    if (!axesOnly) scanDiagonals(1);
     DropSingleHits(listA_);
     if (listA_.empty()) return;
 
@@ -123,7 +125,7 @@ void FinderLocator::ScanAll(const ImageRegion& region) {
     for (int column = 1; column < region.columnCount; column += 2) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
-    scanDiagonals(3);
+    if (!axesOnly) scanDiagonals(3);
     DropSingleHits(listB_);
 }
 

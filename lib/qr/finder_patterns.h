@@ -46,6 +46,7 @@ struct FinderTable {
 struct LocatorOptions {
     int maxSymbols = 1;
     bool relaxedGeometry = false;
+    bool axesOnly = false;  // horizontal and vertical lines only (the quick first look)
 };
 
 class FinderLocator {
@@ -65,7 +66,7 @@ private:
         int length;  // distance from the first to the last pixel, in steps
     };
 
-    void ScanAll(const ImageRegion& region);
+    void ScanAll(const ImageRegion& region, bool axesOnly);
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);
