@@ -150,10 +150,15 @@ private:
 
     // Decodes the symbol of a triple and stores it.
     Attempt TryTriple(const FinderTriple& triple, bool relaxed, int pass, bool recordFailure) {
-        const int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
+        int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
         if (code != 0) {
             if (recordFailure) RecordFailure(code, pass);
-            return Attempt::kFailed;
+            // The outline searched from points walked out of the dark: print
+            // or clutter just beyond the quiet zone can pull a fitted edge
+            // off the symbol. Only a decoded symbol counts from this retry.
+            if (relaxed) return Attempt::kFailed;
+            code = DecodeFromTriple(region_, ws_, d_.fitter, triple, true, variants_);
+            if (code != 0) return Attempt::kFailed;
         }
         if (ws_.mirrored) ToSymbolOrientation(ws_);
         if (Store(pass)) return Attempt::kSearchOver;

@@ -142,6 +142,31 @@ TEST(QrEndToEnd, DarkPrintInTheQuietZone) {
     ExpectDecoded(DecodeImage(image), text, "label beside the symbol");
 }
 
+// A dark rule printed along the right or bottom side, just beyond a narrow
+// quiet zone, draws the fitted edge off the symbol; the outline searched
+// outwards from the finder patterns still finds the symbol's own edge.
+TEST(QrEndToEnd, RuleAlongTheSymbolEdge) {
+    struct Case {
+        bool bottom;
+        double gap;  // modules between the symbol and the rule
+        double width;
+    };
+    const std::string text = "RULED 0123";
+    const int n = 29;
+    const symtest::Scene clean = symtest::Render(QrSymbol(text, 3), {.moduleSize = 4.0, .quietZone = 6.0, .angleDegrees = 12.0});
+    const symtest::RenderedSymbol& symbol = clean.symbols[0];
+    for (const Case& c : {Case{false, 1.0, 1.0}, Case{false, 1.0, 2.0}, Case{true, 0.5, 2.0}, Case{true, 1.0, 1.0}}) {
+        symtest::Image image = clean.image;
+        for (double along = -6.0; along < n + 6.0; along += 0.1) {
+            for (double across = n + c.gap; across < n + c.gap + c.width; across += 0.1) {
+                const symtest::Point p = c.bottom ? symbol.ModuleToImage(along, across) : symbol.ModuleToImage(across, along);
+                image.At(static_cast<int>(p.x), static_cast<int>(p.y)) = 25;
+            }
+        }
+        ExpectDecoded(DecodeImage(image), text, (c.bottom ? "bottom, gap " : "right, gap ") + std::to_string(c.gap));
+    }
+}
+
 TEST(QrEndToEnd, BlurredImageWithSharpening) {
     const std::string text = "SHARPEN ME";
     symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 20.0};
