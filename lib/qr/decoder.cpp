@@ -64,7 +64,7 @@ public:
 private:
     // Returns true when the search is over.
     //
-    // A quick first look scans horizontal and vertical lines only and runs
+    // A quick first look scans every fourth row and column only and runs
     // the whole search on the patterns they give. It counts only when it
     // ends the search (the most symbols reported, or no room left for
     // texts); otherwise everything it stored is taken back, failures
@@ -79,12 +79,12 @@ private:
         return RunStage(pass, false);
     }
 
-    bool RunStage(int pass, bool axesOnly) {
+    bool RunStage(int pass, bool quickLook) {
         ws_.textLength = 0;
         ws_.correctedCount = kNoCorrection;
         d_.finders.count = 0;
         d_.microCandidates.clear();
-        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, axesOnly};
+        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, quickLook};
         if (d_.locator.Locate(region_, locator, d_.finders) != 0) return false;
         if (d_.options.symbolKinds != 1 && SearchQr(pass)) return true;
         return d_.options.symbolKinds != 0 && SearchMicro(pass);
