@@ -167,6 +167,34 @@ TEST(QrEndToEnd, RuleAlongTheSymbolEdge) {
     }
 }
 
+// A dark object over the corner opposite the corner finder pattern (a key on
+// a tag, a thumb) pulls two fitted edges off the symbol; the grid mapped
+// through the finder patterns and the bottom-right alignment pattern reads
+// it, the lost modules left to the error correction.
+TEST(QrEndToEnd, CornerCoveredBeyondTheAlignmentPattern) {
+    struct Case {
+        int version;
+        int level;
+        double from;  // modules before the far corner where the cover starts
+    };
+    const std::string text = "OCCLUDED 42";
+    for (const Case& c : {Case{2, 4, 7.0}, Case{3, 3, 6.0}, Case{5, 4, 5.0}}) {
+        const double n = 17 + 4 * c.version, reach = 2.0;
+        const symtest::Scene clean = symtest::Render(QrSymbol(text, c.version, c.level), {.moduleSize = 4.0, .quietZone = 6.0, .angleDegrees = 10.0});
+        symtest::Image image = clean.image;
+        // A triangle over the corner, cut along the anti-diagonal.
+        const double start = n - c.from, extent = n + reach - start;
+        for (double v = start; v < n + reach; v += 0.1) {
+            for (double u = start; u < n + reach; u += 0.1) {
+                if ((u - start) + (v - start) < 0.6 * extent) continue;
+                const symtest::Point p = clean.symbols[0].ModuleToImage(u, v);
+                image.At(static_cast<int>(p.x), static_cast<int>(p.y)) = 30;
+            }
+        }
+        ExpectDecoded(DecodeImage(image), text, "version " + std::to_string(c.version));
+    }
+}
+
 TEST(QrEndToEnd, BlurredImageWithSharpening) {
     const std::string text = "SHARPEN ME";
     symtest::Placement at{.moduleSize = 4.0, .angleDegrees = 20.0};
