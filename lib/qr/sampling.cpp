@@ -218,6 +218,21 @@ int DecodeFromTriple(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& 
         if (version < 1 || version > kMaxVersion) continue;
         if (AcceptVersion(region, ws, version)) return DecodeWithAlignmentFallback(region, ws, triple, variants);
     }
+    // No candidate fits the grid of the outline: each is tried once more on
+    // the grid mapped through its bottom-right alignment pattern.
+    for (int offset : kCandidateOffsets) {
+        const int version = estimate + offset;
+        if (version < 2 || version > kMaxVersion) continue;
+        ws.corners = corners;
+        MapOntoCorners(ws);
+        ws.version = version;
+        ws.size = QrSymbolSize(version);
+        if (CorrectByAlignmentPattern(region, ws, triple) && AcceptVersion(region, ws, version)) {
+            return DecodeWithRetry(region, ws, variants);
+        }
+    }
+    ws.corners = corners;
+    MapOntoCorners(ws);
     ws.version = ws.size = 0;
     return kFormatFailed;
 }

@@ -168,18 +168,21 @@ TEST(QrEndToEnd, RuleAlongTheSymbolEdge) {
 }
 
 // A dark object over the corner opposite the corner finder pattern (a key on
-// a tag, a thumb) pulls two fitted edges off the symbol; the grid mapped
-// through the finder patterns and the bottom-right alignment pattern reads
-// it, the lost modules left to the error correction.
+// a tag, a thumb) pulls two fitted edges off the symbol: the grid fails to
+// decode, or (the object reaching further out) no version fits it at all.
+// The grid mapped through the finder patterns and the bottom-right alignment
+// pattern reads it, the lost modules left to the error correction.
 TEST(QrEndToEnd, CornerCoveredBeyondTheAlignmentPattern) {
     struct Case {
         int version;
         int level;
-        double from;  // modules before the far corner where the cover starts
+        double from;   // modules before the far corner where the cover starts
+        double reach;  // modules beyond the corner where it ends
     };
     const std::string text = "OCCLUDED 42";
-    for (const Case& c : {Case{2, 4, 7.0}, Case{3, 3, 6.0}, Case{5, 4, 5.0}}) {
-        const double n = 17 + 4 * c.version, reach = 2.0;
+    for (const Case& c : {Case{2, 4, 7.0, 2.0}, Case{3, 3, 6.0, 2.0}, Case{5, 4, 5.0, 2.0}, Case{2, 4, 7.0, 4.0},
+                          Case{3, 3, 6.0, 4.0}, Case{5, 4, 5.0, 6.0}}) {
+        const double n = 17 + 4 * c.version, reach = c.reach;
         const symtest::Scene clean = symtest::Render(QrSymbol(text, c.version, c.level), {.moduleSize = 4.0, .quietZone = 6.0, .angleDegrees = 10.0});
         symtest::Image image = clean.image;
         // A triangle over the corner, cut along the anti-diagonal.
@@ -191,7 +194,7 @@ TEST(QrEndToEnd, CornerCoveredBeyondTheAlignmentPattern) {
                 image.At(static_cast<int>(p.x), static_cast<int>(p.y)) = 30;
             }
         }
-        ExpectDecoded(DecodeImage(image), text, "version " + std::to_string(c.version));
+        ExpectDecoded(DecodeImage(image), text, "version " + std::to_string(c.version) + " reach " + std::to_string(c.reach));
     }
 }
 
