@@ -84,7 +84,8 @@ bool CorrectByAlignmentPattern(const ImageRegion& region, QrWorkspace& ws, const
     // The map through the four centres, in unit-square coordinates of the
     // grid, re-expressed by the images of the grid's corners.
     const double near = 3.5 / n, far = (n - 3.5) / n, alignment = expected / n;
-    const Perspective fromGrid = Perspective::SquareToQuad({near, near}, {far, near}, {alignment, alignment}, {near, far});
+    const Perspective fromGrid =
+        Perspective::SquareToQuad({near, near}, {far, near}, {alignment, alignment}, {near, far});
     const Perspective toImage =
         Perspective::SquareToQuad(Centre(triple.corner), Centre(triple.third), best, Centre(triple.first));
     if (fromGrid.degenerate || toImage.degenerate) return false;

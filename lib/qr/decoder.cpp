@@ -153,9 +153,10 @@ private:
         int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
         if (code != 0) {
             if (recordFailure) RecordFailure(code, pass);
-            // The outline searched from points walked out of the dark: print
-            // or clutter just beyond the quiet zone can pull a fitted edge
-            // off the symbol. Only a decoded symbol counts from this retry.
+            // Print or clutter just beyond the quiet zone can pull a fitted
+            // edge off the symbol: the triple is read once more with the
+            // outline of relaxed geometry, whose outward points are walked
+            // out of the dark. Only a decoded symbol counts from this retry.
             if (relaxed) return Attempt::kFailed;
             code = DecodeFromTriple(region_, ws_, d_.fitter, triple, true, variants_);
             if (code != 0) return Attempt::kFailed;

@@ -209,8 +209,9 @@ int TimingDip(const ImageRegion& region, const Corners& r, int corner) {
     return dip;
 }
 
-// Steps 6 on for the size in ws.size: the symbol's corners from the finder's
-// outer corners, the outline fitted to them, and the sampled grid.
+// The symbol of the size in ws.size whose corner is the finder's corner
+// `corner`: its corners from the finder's outer corners, the outline fitted
+// to them, and the sampled grid.
 void SampleSymbol(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
                   const Corners& outer, int corner, int variant) {
     auto at = [&](const Corners& c, int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
@@ -255,10 +256,11 @@ void SampleSymbol(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fit
 // test or the format read from single pixels fails (blur lightens the lone
 // dark modules of the timing lines, and a corner a module off shifts every
 // probe): each corner of the finder, those with the clearest timing dip
-// first (one timing line may be a module off), is taken as the symbol's corner, and each of the four sizes is
-// sampled through the fitted outline; the format information is then read
-// from the sampled grid, whose thresholds follow the local contrast, and must
-// name the size that was sampled.
+// first (a timing line may still be a module off), is taken as the symbol's
+// corner, and each of the four sizes is sampled through the fitted outline;
+// the format information is then read from the sampled grid, whose
+// thresholds follow the local contrast, and must name the size that was
+// sampled.
 int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
                      const Corners& outer, const Corners& r, int variant) {
     std::array<std::pair<int, int>, 4> order;  // (dip, corner)
