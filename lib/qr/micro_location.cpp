@@ -13,6 +13,7 @@ namespace {
 constexpr int kLocatedBySampling = 1;
 constexpr int kNotMicro = 2;
 constexpr int kOutside = std::numeric_limits<int>::min();
+constexpr int kMaxSampledFormatErrors = 1;
 
 using Corners = std::array<PointF, 4>;
 
@@ -260,7 +261,9 @@ void SampleSymbol(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fit
 // corner, and each of the four sizes is sampled through the fitted outline;
 // the format information is then read from the sampled grid, whose
 // thresholds follow the local contrast, and must name the size that was
-// sampled.
+// sampled. As sixteen guesses are read, the format word may differ from its
+// codeword in one bit at most, which keeps patterns that belong to no
+// symbol from reaching the data decoding.
 int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
                      const Corners& outer, const Corners& r, int variant) {
     std::array<std::pair<int, int>, 4> order;  // (dip, corner)
@@ -272,7 +275,7 @@ int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& 
             ws.size = MicroSymbolSize(version);
             SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
             const FormatWord word = DecodeFormatBits(ReadMicroFormatBits(ws.modules) ^ kMicroFormatMask);
-            if (ApplyMicroFormat(ws, word) == 0 && ws.version == version) {
+            if (word.errors <= kMaxSampledFormatErrors && ApplyMicroFormat(ws, word) == 0 && ws.version == version) {
                 // The grid was sampled for this size: keep it.
                 return kLocatedBySampling;
             }
