@@ -90,23 +90,33 @@ TEST(QrEndToEnd, MicroQr) {
 // Small modules under blur: the lone dark modules of the timing lines stay
 // lighter than the finder pattern's threshold, or a corner of the finder
 // lands a module off, which leaves the orientation and the format
-// information to the fallback that reads sampled grids.
+// information to the fallback that reads sampled grids. The later cases
+// fail when that fallback takes a format word three bits off its codeword:
+// a wrong size or corner then passes before the right one is sampled.
 TEST(QrEndToEnd, MicroQrWithFaintTimingModules) {
     struct Case {
+        const char* text;
+        int version;
         double module;
+        double blur;  // in modules
         double inkSpread;
         int turn;
         uint32_t seed;
     };
-    const std::string text = "FAINT 12";
-    for (const Case& c : {Case{2.5, -0.1, 0, 12}, Case{2.5, 0.0, 0, 16}, Case{3.0, 0.0, 3, 43}, Case{3.0, 0.1, 3, 47}}) {
+    const Case cases[] = {
+        {"FAINT 12", 4, 2.5, 0.3, -0.1, 0, 12}, {"FAINT 12", 4, 2.5, 0.3, 0.0, 0, 16},
+        {"FAINT 12", 4, 3.0, 0.3, 0.0, 3, 43},  {"FAINT 12", 4, 3.0, 0.3, 0.1, 3, 47},
+        {"12345678", 2, 3.0, 0.2, 0.0, 0, 28},  {"12345678", 3, 2.5, 0.2, 0.1, 2, 106},
+        {"12345678", 4, 3.0, 0.2, 0.0, 0, 220}, {"12345678", 4, 4.0, 0.2, 0.0, 0, 268},
+    };
+    for (const Case& c : cases) {
         symtest::Placement at{.moduleSize = c.module, .quietZone = 2.0, .angleDegrees = 90.0 * c.turn + 27.0};
         at.inkSpread = c.inkSpread;
         at.darkLevel = 50;
         at.lightLevel = 190;
-        const symtest::Effects effects{.blurSigma = 0.3 * c.module, .noiseSigma = 4.0, .seed = c.seed};
-        const symtest::Scene scene = symtest::Render(QrSymbol(text, 4, -1, true), at, effects);
-        ExpectDecoded(DecodeImage(scene.image), text, "seed " + std::to_string(c.seed));
+        const symtest::Effects effects{.blurSigma = c.blur * c.module, .noiseSigma = 4.0, .seed = c.seed};
+        const symtest::Scene scene = symtest::Render(QrSymbol(c.text, c.version, -1, true), at, effects);
+        ExpectDecoded(DecodeImage(scene.image), c.text, "seed " + std::to_string(c.seed));
     }
 }
 
