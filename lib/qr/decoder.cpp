@@ -189,15 +189,21 @@ private:
                 ws_.correctedCount = kNoCorrection;
                 const int located = LocateMicro(region_, ws_, d_.fitter, finder, variant);
                 if (located == kNotMicro) continue;
-                const int code = DecodeMicroModules(ws_);
+                int code = DecodeMicroModules(ws_);
+                // Only a failed correction counts as an attempt at a Micro QR
+                // symbol, and only one located the ordinary way: the fallback
+                // tries orientations and sizes on a guess. A symbol located
+                // the ordinary way that fails is located once more by the
+                // fallback alone.
+                if (code != 0 && located == kMicroLocated) {
+                    if (code == kCorrectionFailed) RecordFailure(code, pass);
+                    if (LocateMicroBySampling(region_, ws_, d_.fitter, finder, variant) == kNotMicro) continue;
+                    code = DecodeMicroModules(ws_);
+                }
                 if (code == 0) {
                     if (Store(pass)) return true;
                     break;
                 }
-                // Only a failed correction counts as an attempt at a Micro QR
-                // symbol, and only one located the ordinary way: the fallback
-                // tries orientations and sizes on a guess.
-                if (code == kCorrectionFailed && located == kMicroLocated) RecordFailure(code, pass);
             }
         }
         return false;

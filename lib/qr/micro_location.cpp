@@ -185,6 +185,17 @@ int ReadFormat(const ImageRegion& region, PointF x, PointF y, PointF z, int thre
     return 0;
 }
 
+// Centres of the finder's corner modules, a fourteenth of the diagonal in
+// from its outer corners.
+Corners CornerModuleCentres(const Corners& outer) {
+    Corners r;
+    for (int i = 0; i < 4; ++i) {
+        r[static_cast<size_t>(i)] =
+            outer[static_cast<size_t>(i)] + (1.0 / 14.0) * (outer[static_cast<size_t>((i + 2) % 4)] - outer[static_cast<size_t>(i)]);
+    }
+    return r;
+}
+
 // Centre of the module `index` modules from the finder's corner module
 // `corner` along the timing line that runs through its neighbour corner + side
 // (side +1 or -1); r holds the centres of the finder's corner modules, six
@@ -291,11 +302,7 @@ int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitte
     MicroLocator locator(region, finder);
     Corners outer;
     if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
-    // Centres of the finder's corner modules.
-    Corners r;
-    for (int i = 0; i < 4; ++i) {
-        r[static_cast<size_t>(i)] = outer[static_cast<size_t>(i)] + (1.0 / 14.0) * (outer[static_cast<size_t>((i + 2) % 4)] - outer[static_cast<size_t>(i)]);
-    }
+    const Corners r = CornerModuleCentres(outer);
 
     // The symbol's corner is the finder corner whose neighbours continue into
     // the two timing lines (dark one third of a side beyond them). The
@@ -320,6 +327,14 @@ int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitte
     }
     SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
     return 0;
+}
+
+int LocateMicroBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                          int variant) {
+    MicroLocator locator(region, finder);
+    Corners outer;
+    if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
+    return LocateBySampling(region, ws, fitter, finder, outer, CornerModuleCentres(outer), variant);
 }
 
 }  // namespace symdec::qr

@@ -18,4 +18,11 @@ namespace symdec::qr {
 int LocateMicro(const ImageRegion& region, QrWorkspace& workspace, OutlineFitter& fitter,
                 const FinderPattern& finder, int variant);
 
+// The fallback of LocateMicro alone: every corner of the finder pattern and
+// every size sampled, the format information read from the sampled grid.
+// For a symbol that LocateMicro found but that failed to decode (a format
+// read wrongly from single pixels can name a wrong size). Returns 1 or 2.
+int LocateMicroBySampling(const ImageRegion& region, QrWorkspace& workspace, OutlineFitter& fitter,
+                          const FinderPattern& finder, int variant);
+
 }  // namespace symdec::qr
