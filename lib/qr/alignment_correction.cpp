@@ -17,7 +17,10 @@ PointF AtModule(const QrWorkspace& ws, double column, double row) {
     return ws.transform.Map(column / ws.size, row / ws.size);
 }
 
+// The pixel nearest to p, or -1 outside the region (and for a point that is
+// not finite, which a map close to degenerate can give).
 int Grey(const ImageRegion& region, PointF p) {
+    if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < region.columnCount && p.y < region.rowCount)) return -1;
     const int column = static_cast<int>(p.x + 0.5), row = static_cast<int>(p.y + 0.5);
     return region.Contains(row, column) ? region.At(row, column) : -1;
 }
