@@ -275,8 +275,9 @@ void SampleSymbol(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fit
 // sampled. As sixteen guesses are read, the format word may differ from its
 // codeword in one bit at most, which keeps patterns that belong to no
 // symbol from reaching the data decoding.
-int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
-                     const Corners& outer, const Corners& r, int variant) {
+bool SampleGuesses(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                   const Corners& outer, int variant) {
+    const Corners r = CornerModuleCentres(outer);
     std::array<std::pair<int, int>, 4> order;  // (dip, corner)
     for (int i = 0; i < 4; ++i) order[static_cast<size_t>(i)] = {TimingDip(region, r, i), i};
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -287,10 +288,37 @@ int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& 
             SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
             const FormatWord word = DecodeFormatBits(ReadMicroFormatBits(ws.modules) ^ kMicroFormatMask);
             if (word.errors <= kMaxSampledFormatErrors && ApplyMicroFormat(ws, word) == 0 && ws.version == version) {
-                // The grid was sampled for this size: keep it.
-                return kLocatedBySampling;
+                return true;  // the grid was sampled for this size: keep it
             }
         }
+    }
+    return false;
+}
+
+// Whether the longest side of the finder's outline exceeds its shortest by
+// more than a quarter.
+bool Lopsided(const Corners& c) {
+    double shortest = std::numeric_limits<double>::max(), longest = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const double side = Length(c[static_cast<size_t>((k + 1) % 4)] - c[static_cast<size_t>(k)]);
+        shortest = std::min(shortest, side);
+        longest = std::max(longest, side);
+    }
+    return longest > 1.25 * shortest;
+}
+
+int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                     const Corners& outer, int variant) {
+    if (SampleGuesses(region, ws, fitter, finder, outer, variant)) return kLocatedBySampling;
+    // A walk that stopped a module early or late leaves one corner out of
+    // square: each corner is also replaced by the one that completes the
+    // parallelogram of the other three.
+    if (!Lopsided(outer)) return kNotMicro;
+    for (int k = 0; k < 4; ++k) {
+        auto at = [&](int i) { return outer[static_cast<size_t>((i + 4) % 4)]; };
+        Corners completed = outer;
+        completed[static_cast<size_t>(k)] = ClipToRegion(region, at(k - 1) + at(k + 1) - at(k + 2));
+        if (SampleGuesses(region, ws, fitter, finder, completed, variant)) return kLocatedBySampling;
     }
     return kNotMicro;
 }
@@ -314,7 +342,7 @@ int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitte
         if (a < 0 || b < 0) return kNotMicro;
         if (a < finder.threshold && b < finder.threshold) corner = i;
     }
-    if (corner < 0) return LocateBySampling(region, ws, fitter, finder, outer, r, variant);
+    if (corner < 0) return LocateBySampling(region, ws, fitter, finder, outer, variant);
     const PointF next = TimingModule(r, corner, 1, 8), previous = TimingModule(r, corner, -1, 8);
     const PointF x = variant == 0 ? next : previous;
     const PointF y = variant == 0 ? previous : next;
@@ -323,7 +351,7 @@ int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitte
     unsigned bits = 0;
     if (ReadFormat(region, x, y, z, finder.threshold, bits) != 0) return kNotMicro;
     if (ApplyMicroFormat(ws, DecodeFormatBits(bits ^ kMicroFormatMask)) != 0) {
-        return LocateBySampling(region, ws, fitter, finder, outer, r, variant);
+        return LocateBySampling(region, ws, fitter, finder, outer, variant);
     }
     SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
     return 0;
@@ -334,7 +362,7 @@ int LocateMicroBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFit
     MicroLocator locator(region, finder);
     Corners outer;
     if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
-    return LocateBySampling(region, ws, fitter, finder, outer, CornerModuleCentres(outer), variant);
+    return LocateBySampling(region, ws, fitter, finder, outer, variant);
 }
 
 }  // namespace symdec::qr

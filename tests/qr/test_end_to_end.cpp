@@ -90,11 +90,13 @@ TEST(QrEndToEnd, MicroQr) {
 // Small modules under blur: the lone dark modules of the timing lines stay
 // lighter than the finder pattern's threshold, or a corner of the finder
 // lands a module off, which leaves the orientation and the format
-// information to the fallback that reads sampled grids. The later cases
-// fail when that fallback takes a format word three bits off its codeword:
-// a wrong size or corner then passes before the right one is sampled. The
-// last one is located the ordinary way with a format read wrongly from single
-// pixels, and decodes only when the fallback locates it once more.
+// information to the fallback that reads sampled grids (the first four).
+// The next four fail when that fallback takes a format word three bits off
+// its codeword: a wrong size or corner then passes before the right one is
+// sampled. The ninth is located the ordinary way with a format read wrongly
+// from single pixels, and decodes only when the fallback locates it once
+// more. In the last three a walk off the finder stops a module off, and one
+// corner of the finder's outline is taken from the other three.
 TEST(QrEndToEnd, MicroQrWithFaintTimingModules) {
     struct Case {
         const char* text;
@@ -110,7 +112,8 @@ TEST(QrEndToEnd, MicroQrWithFaintTimingModules) {
         {"FAINT 12", 4, 3.0, 0.3, 0.0, 3, 43},  {"FAINT 12", 4, 3.0, 0.3, 0.1, 3, 47},
         {"12345678", 2, 3.0, 0.2, 0.0, 0, 28},  {"12345678", 3, 2.5, 0.2, 0.1, 2, 106},
         {"12345678", 4, 3.0, 0.2, 0.0, 0, 220}, {"12345678", 4, 4.0, 0.2, 0.0, 0, 268},
-        {"12345678", 4, 3.5, 0.3, 0.0, 0, 256},
+        {"12345678", 4, 3.5, 0.3, 0.0, 0, 256}, {"12345678", 2, 2.5, 0.2, -0.1, 2, 2},
+        {"12345678", 3, 2.5, 0.3, -0.1, 2, 110}, {"12345678", 4, 3.0, 0.2, -0.1, 2, 218},
     };
     for (const Case& c : cases) {
         symtest::Placement at{.moduleSize = c.module, .quietZone = 2.0, .angleDegrees = 90.0 * c.turn + 27.0};
