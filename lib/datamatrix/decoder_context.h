@@ -18,7 +18,11 @@ inline constexpr int kOptionSetsBeforeGrowth = 32;
 
 // Per-tile statistics of the tile binarisation; levels -1 when not found.
 struct TileTables {
-    int size = 25;  // tile side T in pixels
+    // Tile side of the whole-image binarisations, chosen from the caller's
+    // image size so that no image searched in the decode (decimated, half
+    // resolution) needs more than 96 tiles per axis.
+    int imageSize = 25;
+    int size = 25;  // tile side T of the last binarisation, in pixels
     int rows = 0;
     int columns = 0;
     // The pixel area the tiles cover: tile (i, j) starts at (top + i T,

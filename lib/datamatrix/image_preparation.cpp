@@ -104,7 +104,7 @@ bool PrepareImage(DmDecoder& d) {
     image.darkShare = kDarkShare;
 
     // The tile size follows the caller's image, before any decimation.
-    d.tiles.size = TileSize(image.height, image.width);
+    d.tiles.imageSize = TileSize(image.height, image.width);
 
     if (d.options.prefilter == kMaximum) {
         MaximumFilter2x2(image);

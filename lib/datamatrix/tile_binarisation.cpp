@@ -459,6 +459,8 @@ void AnalyseAndBinarise(DmDecoder& d) {
 
 void BinariseTiles(DmDecoder& d) {
     TileTables& t = d.tiles;
+    // A local re-binarisation (BinariseArea) may have left smaller tiles.
+    t.size = t.imageSize;
     t.top = t.left = 0;
     t.bottom = d.image.height;
     t.right = d.image.width;

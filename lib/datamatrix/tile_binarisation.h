@@ -5,8 +5,8 @@
 
 namespace symdec::dm {
 
-// Binarises the working image by tiles of decoder.tiles.size pixels over the
-// whole image: per-tile levels and thresholds, seeds chosen by a presence
+// Binarises the working image by tiles of decoder.tiles.imageSize pixels
+// over the whole image: per-tile levels and thresholds, seeds chosen by a presence
 // score, growth to the neighbouring tiles, and the mapping of every pixel of
 // the taken tiles' bounding box to 0 (dark), 255 (light), a short ramp
 // around the threshold, or 127 for tiles that were not taken.

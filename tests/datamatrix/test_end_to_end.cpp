@@ -268,6 +268,40 @@ TEST(EndToEnd, HalfResolutionSearch) {
     ExpectCornersNear(r, scene.symbols[0], 8.0);
 }
 
+// A large image whose only symbol is located but cannot be corrected: the
+// second look re-binarises its small box with small tiles, and the
+// half-resolution search that follows must go back to the image-wide tile
+// size (with the small tiles the half image needs 99 x 99 of them).
+TEST(EndToEnd, HalfResolutionAfterSecondLookOnALargeImage) {
+    EncodedSymbol symbol = Dm("LOS", 1);
+    for (int row = 1; row < 9; ++row) {
+        for (int column = 1; column < 9; ++column) symbol.matrix.Toggle(row, column);
+    }
+    symtest::Scene scene = symtest::Render({{symbol, {.moduleSize = 4.0}}}, {.width = 2400, .height = 2400});
+    Decoder decoder(2400, 2400, {1, 3, 1, 3, 0, 3, 0, 0, 0});
+    EXPECT_LE(decoder.Decode(scene.image), 1);
+    EXPECT_TRUE(decoder.Texts().empty());
+    EXPECT_EQ(decoder.Info().notDecoded, 5);
+}
+
+// Corners found on a decimated or pre-filtered image are reported in the
+// caller's pixels.
+TEST(EndToEnd, CornersMapBackThroughPreparation) {
+    const EncodedSymbol symbol = Dm("CORNERS 2468", 8);
+    symtest::Scene scene = symtest::Render(symbol, {.moduleSize = 6.0, .angleDegrees = 25}, {.blurSigma = 0.6, .noiseSigma = 2});
+    struct Case {
+        int searchLevel;
+        int prefilter;
+    };
+    for (const Case& c : {Case{1, 0}, Case{3, 3}, Case{3, 5}, Case{3, 6}, Case{3, 1}, Case{3, 2}, Case{3, 4}}) {
+        Decoder decoder(scene.image.Height(), scene.image.Width(), {1, 3, 1, c.searchLevel, 0, 0, 0, c.prefilter, 0});
+        ASSERT_EQ(decoder.Decode(scene.image), 1) << "level " << c.searchLevel << " pre-filter " << c.prefilter;
+        const DmResult& r = decoder.Record(0);
+        ASSERT_GE(r.decodeStatus, 0);
+        ExpectCornersNear(r, scene.symbols[0], c.searchLevel == 1 ? 8.0 : 5.0);
+    }
+}
+
 // Light falling off to almost nothing across the symbol: search level 4
 // reads none of these, level 5 (background-flattened second pass, third
 // sampling attempt, second fit) reads them all.

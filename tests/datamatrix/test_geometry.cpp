@@ -13,6 +13,7 @@
 #include "datamatrix/grid_fit.h"
 #include "datamatrix/image_preparation.h"
 #include "datamatrix/module_sampling.h"
+#include "datamatrix/pattern_grading.h"
 #include "datamatrix/refinement.h"
 #include "datamatrix/tile_binarisation.h"
 #include "support/renderer.h"
@@ -224,6 +225,24 @@ TEST_F(Geometry, GreySamplingReadsBlurredSymbols) {
         ASSERT_GE(DecodeSymbol(decoder->symbol, 40, 40, 1), 0) << inverted;
         EXPECT_EQ(std::string(decoder->symbol.data.text.data() + 3), symbol.text);
     }
+}
+
+// Grid non-uniformity measures how far the module centres found along the
+// timing and alignment lines lie from the fitted grid: moving the grid by a
+// fraction of a module along the rows shows as that fraction; beyond half a
+// module the edges are not found and the measure is 1.
+TEST_F(Geometry, GridNonUniformityFollowsAShiftedGrid) {
+    Load(Dm(10, "THIRTY-TWO BY THIRTY-TWO"), {.moduleSize = 6.0, .angleDegrees = 12});
+    Candidate& c = decoder->candidate;
+    FitGrid(*decoder);
+    ASSERT_EQ(c.moduleColumns, 32);
+    const float du = c.du;
+    for (const float shift : {0.0f, 0.2f, 0.35f}) {
+        c.du = du + shift / 32;
+        EXPECT_NEAR(GridNonUniformity(*decoder), shift, 0.08f) << shift;
+    }
+    c.du = du + 0.7f / 32;
+    EXPECT_EQ(GridNonUniformity(*decoder), 1.0f);
 }
 
 TEST_F(Geometry, PreCheckNeedsFivePixelsOfMargin) {

@@ -114,6 +114,42 @@ TEST(Grading, DamagedCodewordsUseErrorCorrection) {
     EXPECT_LE(r.overallGrade, 3);
 }
 
+// Whole codewords painted mid-grey after rendering have no modulation; the
+// modulation grade is what the error correction's reserve leaves once they
+// count as errors (36 check codewords in one block: 9 errors leave half,
+// grade 3; 12 leave a third, grade 1).
+TEST(Grading, GreyCodewordsLowerTheModulationGrade) {
+    const EncodedSymbol symbol = Symbol32();
+    const symdec::dm::SymbolAttributes& size = *symdec::dm::FindSymbolSize(32, 32);
+    std::vector<symdec::dm::ModulePosition> positions(8 * symdec::dm::kMaxCodewords);
+    symdec::dm::PlaceCodewords(size, positions.data());
+    const int codewords[12] = {3, 10, 17, 24, 31, 40, 55, 70, 90, 5, 50, 80};
+    struct Case {
+        int painted;
+        int grade;
+    };
+    for (const Case& c : {Case{0, 4}, Case{9, 3}, Case{12, 1}}) {
+        symtest::Scene scene = symtest::Render(symbol, {.moduleSize = 6.0}, {.blurSigma = 0.5, .noiseSigma = 2.0, .seed = 3});
+        for (int k = 0; k < c.painted; ++k) {
+            for (int bit = 0; bit < 8; ++bit) {
+                const auto& p = positions[static_cast<size_t>(8 * codewords[k] + bit)];
+                const symtest::Point centre = scene.symbols[0].ModuleCentre(31 - p.row, p.column);
+                for (int y = static_cast<int>(centre.y) - 2; y <= static_cast<int>(centre.y) + 2; ++y) {
+                    for (int x = static_cast<int>(centre.x) - 2; x <= static_cast<int>(centre.x) + 2; ++x) scene.image.At(x, y) = 125;
+                }
+            }
+        }
+        DmDecoder* decoder = Connect_DM_Decoder(scene.image.Height(), scene.image.Width());
+        DmOptionSet* set = Create_DM_OptionsP(decoder, 1, 3, 1, 3, kAllGrades, 0, 0, 0, 0);
+        ASSERT_EQ(DecodeDM_Bits(set, scene.image.Height(), scene.image.Width(), scene.image.Rows()), 1);
+        const DmResult& r = *GetDM_Info(set, 0);
+        EXPECT_GE(r.decodeStatus, 0) << c.painted;
+        EXPECT_EQ(r.modulationGrade, static_cast<float>(c.grade)) << c.painted;
+        EXPECT_LE(r.overallGrade, c.grade) << c.painted;
+        Disconnect_DM_Decoder(&decoder);
+    }
+}
+
 // Light modules in the solid L: the symbol decodes, the fixed pattern is damaged.
 TEST(Grading, FinderDamageLowersTheFixedPatternGrade) {
     EncodedSymbol symbol = Symbol32();

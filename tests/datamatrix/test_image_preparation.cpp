@@ -72,7 +72,7 @@ TEST_F(Preparation, SearchLevelOneDecimates) {
     EXPECT_EQ(decoder->image.height, 48);
     EXPECT_EQ(decoder->image.width, 48);
     EXPECT_EQ(decoder->image.At(10, 7), image.rows[20][14]);
-    EXPECT_EQ(decoder->tiles.size, 25);
+    EXPECT_EQ(decoder->tiles.imageSize, 25);
 }
 
 TEST_F(Preparation, HalfResolutionBufferHoldsBlockMeans) {
