@@ -12,6 +12,8 @@ namespace symdec::qr {
 namespace {
 
 constexpr int kNothingLocated = 2;
+constexpr int kMicroLocated = 0;
+constexpr int kNotMicro = 2;
 constexpr int kCorrectionFailed = 4;
 constexpr int kGradingOn = 65535;
 // Longest image side a context is built for; the per-line arrays and the
@@ -61,34 +63,117 @@ public:
 
 private:
     // Returns true when the search is over.
+    //
+    // A quick first look scans every fourth row and column only and runs
+    // the whole search on the patterns they give. It counts only when it
+    // ends the search (the most symbols reported, or no room left for
+    // texts); otherwise everything it stored is taken back, failures
+    // included, and the pass runs in full over lines in all four directions.
     bool RunPass(int pass) {
+        const Snapshot before = TakeSnapshot();
+        recordFailures_ = false;
+        const bool quickDone = RunStage(pass, true);
+        recordFailures_ = true;
+        if (quickDone) return true;
+        Restore(before);
+        return RunStage(pass, false);
+    }
+
+    bool RunStage(int pass, bool quickLook) {
         ws_.textLength = 0;
         ws_.correctedCount = kNoCorrection;
         d_.finders.count = 0;
         d_.microCandidates.clear();
-        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0};
+        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, quickLook};
         if (d_.locator.Locate(region_, locator, d_.finders) != 0) return false;
         if (d_.options.symbolKinds != 1 && SearchQr(pass)) return true;
         return d_.options.symbolKinds != 0 && SearchMicro(pass);
+    }
+
+    // The results of the decode so far. Texts of earlier results lie below
+    // poolFill and are never overwritten; only the records are kept, and the
+    // empty text at poolFill that a failure record points to.
+    struct Snapshot {
+        std::array<QrResult, kMaxResults> results;
+        int count;
+        int status;
+        int poolFill;
+    };
+
+    Snapshot TakeSnapshot() const { return {d_.results, d_.count, d_.status, d_.poolFill}; }
+
+    void Restore(const Snapshot& s) {
+        d_.results = s.results;
+        d_.count = s.count;
+        d_.status = s.status;
+        d_.poolFill = s.poolFill;
+        if (s.poolFill < kTextPoolUnits) d_.textPool[static_cast<size_t>(s.poolFill)] = 0;
     }
 
     bool SearchQr(int pass) {
         const bool relaxed = d_.options.relaxedGeometry != 0;
         FinderTriple triple;
         d_.triples.Restart();
+        d_.quietZoneRejects.clear();
+        d_.usedFinders.clear();
         while (d_.finders.count >= 3 && d_.triples.Next(d_.finders, relaxed, triple, d_.microCandidates) == 0) {
-            if (!relaxed && CheckTriple(region_, triple) != 0) continue;
-            const int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
-            if (code != 0) {
-                RecordFailure(code, pass);
+            if (!relaxed && CheckTriple(region_, triple) != 0) {
+                d_.quietZoneRejects.push_back(triple);
                 continue;
             }
-            if (ws_.mirrored) ToSymbolOrientation(ws_);
-            if (Store(pass)) return true;
+            const Attempt attempt = TryTriple(triple, relaxed, pass, true);
+            if (attempt == Attempt::kSearchOver) return true;
+            if (attempt == Attempt::kFailed) continue;
             std::array<int, 3> used = triple.tableIndex;
             std::sort(used.rbegin(), used.rend());
             for (int index : used) d_.finders.RemoveAt(index);
             d_.triples.Restart();
+        }
+        return SecondChance(relaxed, pass);
+    }
+
+    // Triples that failed only the quiet-zone test are read once the strict
+    // walk is through: photos often show print, edges or fingers closer to a
+    // symbol than its quiet zone, and the error correction still guards what
+    // is read. Triples that share a pattern with a decoded symbol are skipped,
+    // and a failed second chance leaves no trace: the status stays what the
+    // strict walk reached.
+    bool SecondChance(bool relaxed, int pass) {
+        for (const FinderTriple& triple : d_.quietZoneRejects) {
+            if (UsesDecodedPattern(triple)) continue;
+            if (TryTriple(triple, relaxed, pass, false) == Attempt::kSearchOver) return true;
+        }
+        return false;
+    }
+
+    enum class Attempt { kFailed, kStored, kSearchOver };
+
+    // Decodes the symbol of a triple and stores it.
+    Attempt TryTriple(const FinderTriple& triple, bool relaxed, int pass, bool recordFailure) {
+        int code = DecodeFromTriple(region_, ws_, d_.fitter, triple, relaxed, variants_);
+        if (code != 0) {
+            if (recordFailure) RecordFailure(code, pass);
+            // Print or clutter just beyond the quiet zone can pull a fitted
+            // edge off the symbol: the triple is read once more with the
+            // outline of relaxed geometry, whose outward points are walked
+            // out of the dark. Only a decoded symbol counts from this retry.
+            if (relaxed) return Attempt::kFailed;
+            code = DecodeFromTriple(region_, ws_, d_.fitter, triple, true, variants_);
+            if (code != 0) return Attempt::kFailed;
+        }
+        if (ws_.mirrored) ToSymbolOrientation(ws_);
+        if (Store(pass)) return Attempt::kSearchOver;
+        for (const FinderPattern* p : {&triple.first, &triple.corner, &triple.third}) {
+            d_.usedFinders.push_back({p->column, p->row});
+        }
+        return Attempt::kStored;
+    }
+
+    bool UsesDecodedPattern(const FinderTriple& triple) const {
+        for (const FinderPattern* p : {&triple.first, &triple.corner, &triple.third}) {
+            for (const PixelPoint& used : d_.usedFinders) {
+                if (used.column == p->column && used.row == p->row) return true;
+            }
         }
         return false;
     }
@@ -102,14 +187,23 @@ private:
             for (int variant = variants_.first; variant <= variants_.last; ++variant) {
                 ws_.textLength = 0;
                 ws_.correctedCount = kNoCorrection;
-                if (LocateMicro(region_, ws_, d_.fitter, finder, variant) != 0) continue;
-                const int code = DecodeMicroModules(ws_);
+                const int located = LocateMicro(region_, ws_, d_.fitter, finder, variant);
+                if (located == kNotMicro) continue;
+                int code = DecodeMicroModules(ws_);
+                // Only a failed correction counts as an attempt at a Micro QR
+                // symbol, and only one located the ordinary way: the fallback
+                // tries orientations and sizes on a guess. A symbol located
+                // the ordinary way that fails is located once more by the
+                // fallback alone.
+                if (code != 0 && located == kMicroLocated) {
+                    if (code == kCorrectionFailed) RecordFailure(code, pass);
+                    if (LocateMicroBySampling(region_, ws_, d_.fitter, finder, variant) == kNotMicro) continue;
+                    code = DecodeMicroModules(ws_);
+                }
                 if (code == 0) {
                     if (Store(pass)) return true;
                     break;
                 }
-                // Only a failed correction counts as an attempt at a Micro QR symbol.
-                if (code == kCorrectionFailed) RecordFailure(code, pass);
             }
         }
         return false;
@@ -165,7 +259,7 @@ private:
     }
 
     void RecordFailure(int code, int pass) {
-        if (d_.count != 0 || code <= d_.status) return;
+        if (!recordFailures_ || d_.count != 0 || code <= d_.status) return;
         d_.status = code;
         QrResult& r = d_.results[0];
         r = QrResult{};
@@ -178,6 +272,7 @@ private:
     QrWorkspace& ws_;
     const ImageRegion& region_;
     VariantRange variants_;
+    bool recordFailures_ = true;
 };
 
 bool RowsPresent(const ImageRegion& region) {

@@ -44,6 +44,8 @@ struct QrDecoder {
     symdec::qr::FinderTable finders;
     symdec::qr::TripleSearch triples;
     std::vector<symdec::qr::FinderPattern> microCandidates;
+    std::vector<symdec::qr::FinderTriple> quietZoneRejects;  // of the current pass
+    std::vector<symdec::qr::PixelPoint> usedFinders;  // centres of the patterns of decoded symbols
 
     std::array<QrResult, symdec::qr::kMaxResults> results{};
     int count = 0;

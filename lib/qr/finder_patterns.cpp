@@ -93,7 +93,7 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
     table.count = 0;
     listA_.clear();
     listB_.clear();
-    ScanAll(region);
+    ScanAll(region, options.quickLook);
     Confirm();
     if (listA_.empty()) return 2;
     BuildTable(region, options, table);
@@ -101,10 +101,17 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
 }
 
 // Lines are laid out over the image as passed; ScanLine skips those that
-// leave the working region.
-void FinderLocator::ScanAll(const ImageRegion& region) {
+// leave the working region. The quick look scans every fourth row and
+// column and no diagonals, an eighth of the pixels: any line through a
+// pattern's centre stone shows its 1:1:3:1:1 runs, and a stone of 3 modules
+// of 2.5 pixels or more is crossed by a scanned line and its rescanned
+// neighbour, the two hits a candidate needs.
+void FinderLocator::ScanAll(const ImageRegion& region, bool quickLook) {
+    const int lineStep = quickLook ? 4 : 2;
     int threshold = kInitialThreshold;
-    for (int row = 1; row < region.rowCount; row += 2) ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    for (int row = 1; row < region.rowCount; row += lineStep) {
+        ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    }
     auto scanDiagonals = [&](int direction) {
         int diagonalThreshold = kInitialThreshold;
         for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
@@ -115,15 +122,15 @@ void FinderLocator::ScanAll(const ImageRegion& region) {
             }
         }
     };
-    scanDiagonals(1);
+    if (!quickLook) scanDiagonals(1);
     DropSingleHits(listA_);
     if (listA_.empty()) return;
 
     threshold = kInitialThreshold;
-    for (int column = 1; column < region.columnCount; column += 2) {
+    for (int column = 1; column < region.columnCount; column += lineStep) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
-    scanDiagonals(3);
+    if (!quickLook) scanDiagonals(3);
     DropSingleHits(listB_);
 }
 

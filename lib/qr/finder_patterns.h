@@ -46,6 +46,7 @@ struct FinderTable {
 struct LocatorOptions {
     int maxSymbols = 1;
     bool relaxedGeometry = false;
+    bool quickLook = false;  // every fourth row and column only
 };
 
 class FinderLocator {
@@ -65,7 +66,7 @@ private:
         int length;  // distance from the first to the last pixel, in steps
     };
 
-    void ScanAll(const ImageRegion& region);
+    void ScanAll(const ImageRegion& region, bool quickLook);
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qr/format_information.h"
 #include "qr/sampling.h"
@@ -9,7 +10,10 @@
 namespace symdec::qr {
 namespace {
 
+constexpr int kLocatedBySampling = 1;
 constexpr int kNotMicro = 2;
+constexpr int kOutside = std::numeric_limits<int>::min();
+constexpr int kMaxSampledFormatErrors = 1;
 
 using Corners = std::array<PointF, 4>;
 
@@ -181,42 +185,48 @@ int ReadFormat(const ImageRegion& region, PointF x, PointF y, PointF z, int thre
     return 0;
 }
 
-}  // namespace
-
-int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
-                int variant) {
-    MicroLocator locator(region, finder);
-    Corners outer;
-    if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
-    // Centres of the finder's corner modules.
+// Centres of the finder's corner modules, a fourteenth of the diagonal in
+// from its outer corners.
+Corners CornerModuleCentres(const Corners& outer) {
     Corners r;
     for (int i = 0; i < 4; ++i) {
-        r[static_cast<size_t>(i)] = outer[static_cast<size_t>(i)] + (1.0 / 14.0) * (outer[static_cast<size_t>((i + 2) % 4)] - outer[static_cast<size_t>(i)]);
+        r[static_cast<size_t>(i)] =
+            outer[static_cast<size_t>(i)] + (1.0 / 14.0) * (outer[static_cast<size_t>((i + 2) % 4)] - outer[static_cast<size_t>(i)]);
     }
-    auto at = [&](const Corners& c, int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
+    return r;
+}
 
-    // The symbol's corner is the finder corner whose neighbours continue into
-    // the two timing lines (dark one third of a side beyond them). The
-    // corners run clockwise on screen, so row 0 of the symbol as seen leads
-    // to the next corner, and of its mirror image to the previous one.
-    int corner = -1;
-    PointF x, y;
-    for (int i = 0; i < 4 && corner < 0; ++i) {
-        const PointF next = at(r, i + 1) + (1.0 / 3.0) * (at(r, i + 1) - at(r, i));
-        const PointF previous = at(r, i - 1) + (1.0 / 3.0) * (at(r, i - 1) - at(r, i));
-        const int a = GreyRounded(region, next), b = GreyRounded(region, previous);
-        if (a < 0 || b < 0) return kNotMicro;
-        if (a < finder.threshold && b < finder.threshold) {
-            corner = i;
-            x = variant == 0 ? next : previous;
-            y = variant == 0 ? previous : next;
-        }
+// Centre of the module `index` modules from the finder's corner module
+// `corner` along the timing line that runs through its neighbour corner + side
+// (side +1 or -1); r holds the centres of the finder's corner modules, six
+// modules apart.
+PointF TimingModule(const Corners& r, int corner, int side, int index) {
+    const PointF from = r[static_cast<size_t>(corner)];
+    const PointF to = r[static_cast<size_t>((corner + side + 4) % 4)];
+    return from + (index / 6.0) * (to - from);
+}
+
+// How clearly module 8 of both timing lines of a corner stands out dark
+// between the light modules 7 and 9: the smaller dip of the two lines, or
+// kOutside when a probe lies outside the region.
+int TimingDip(const ImageRegion& region, const Corners& r, int corner) {
+    int dip = 1 << 30;
+    for (int side : {1, -1}) {
+        const int before = GreyRounded(region, TimingModule(r, corner, side, 7));
+        const int dark = GreyRounded(region, TimingModule(r, corner, side, 8));
+        const int after = GreyRounded(region, TimingModule(r, corner, side, 9));
+        if (before < 0 || dark < 0 || after < 0) return kOutside;
+        dip = std::min(dip, std::min(before, after) - dark);
     }
-    if (corner < 0) return kNotMicro;
-    const PointF z = at(r, corner + 2) + (1.0 / 3.0) * (at(r, corner + 2) - at(r, corner));
-    unsigned bits = 0;
-    if (ReadFormat(region, x, y, z, finder.threshold, bits) != 0) return kNotMicro;
-    if (ApplyMicroFormat(ws, DecodeFormatBits(bits ^ kMicroFormatMask)) != 0) return kNotMicro;
+    return dip;
+}
+
+// The symbol of the size in ws.size whose corner is the finder's corner
+// `corner`: its corners from the finder's outer corners, the outline fitted
+// to them, and the sampled grid.
+void SampleSymbol(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                  const Corners& outer, int corner, int variant) {
+    auto at = [&](const Corners& c, int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
     const int n = ws.size;
 
     // Symbol corners: the finder's outer corners extrapolated by n / 7 along
@@ -252,7 +262,107 @@ int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitte
     ws.mirrored = variant == 1;
     MapOntoCorners(ws);
     Sample(region, ws, 0.0, 0.0);
+}
+
+// Fallback when the finder's outer corners are known but the orientation
+// test or the format read from single pixels fails (blur lightens the lone
+// dark modules of the timing lines, and a corner a module off shifts every
+// probe): each corner of the finder, those with the clearest timing dip
+// first (a timing line may still be a module off), is taken as the symbol's
+// corner, and each of the four sizes is sampled through the fitted outline;
+// the format information is then read from the sampled grid, whose
+// thresholds follow the local contrast, and must name the size that was
+// sampled. As sixteen guesses are read, the format word may differ from its
+// codeword in one bit at most, which keeps patterns that belong to no
+// symbol from reaching the data decoding.
+bool SampleGuesses(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                   const Corners& outer, int variant) {
+    const Corners r = CornerModuleCentres(outer);
+    std::array<std::pair<int, int>, 4> order;  // (dip, corner)
+    for (int i = 0; i < 4; ++i) order[static_cast<size_t>(i)] = {TimingDip(region, r, i), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [dip, corner] : order) {
+        if (dip == kOutside) break;
+        for (int version = 1; version <= 4; ++version) {
+            ws.size = MicroSymbolSize(version);
+            SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
+            const FormatWord word = DecodeFormatBits(ReadMicroFormatBits(ws.modules) ^ kMicroFormatMask);
+            if (word.errors <= kMaxSampledFormatErrors && ApplyMicroFormat(ws, word) == 0 && ws.version == version) {
+                return true;  // the grid was sampled for this size: keep it
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the longest side of the finder's outline exceeds its shortest by
+// more than a quarter.
+bool Lopsided(const Corners& c) {
+    double shortest = std::numeric_limits<double>::max(), longest = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const double side = Length(c[static_cast<size_t>((k + 1) % 4)] - c[static_cast<size_t>(k)]);
+        shortest = std::min(shortest, side);
+        longest = std::max(longest, side);
+    }
+    return longest > 1.25 * shortest;
+}
+
+int LocateBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                     const Corners& outer, int variant) {
+    if (SampleGuesses(region, ws, fitter, finder, outer, variant)) return kLocatedBySampling;
+    // A walk that stopped a module early or late leaves one corner out of
+    // square: each corner is also replaced by the one that completes the
+    // parallelogram of the other three.
+    if (!Lopsided(outer)) return kNotMicro;
+    for (int k = 0; k < 4; ++k) {
+        auto at = [&](int i) { return outer[static_cast<size_t>((i + 4) % 4)]; };
+        Corners completed = outer;
+        completed[static_cast<size_t>(k)] = ClipToRegion(region, at(k - 1) + at(k + 1) - at(k + 2));
+        if (SampleGuesses(region, ws, fitter, finder, completed, variant)) return kLocatedBySampling;
+    }
+    return kNotMicro;
+}
+
+}  // namespace
+
+int LocateMicro(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                int variant) {
+    MicroLocator locator(region, finder);
+    Corners outer;
+    if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
+    const Corners r = CornerModuleCentres(outer);
+
+    // The symbol's corner is the finder corner whose neighbours continue into
+    // the two timing lines (dark one third of a side beyond them). The
+    // corners run clockwise on screen, so row 0 of the symbol as seen leads
+    // to the next corner, and of its mirror image to the previous one.
+    int corner = -1;
+    for (int i = 0; i < 4 && corner < 0; ++i) {
+        const int a = GreyRounded(region, TimingModule(r, i, 1, 8)), b = GreyRounded(region, TimingModule(r, i, -1, 8));
+        if (a < 0 || b < 0) return kNotMicro;
+        if (a < finder.threshold && b < finder.threshold) corner = i;
+    }
+    if (corner < 0) return LocateBySampling(region, ws, fitter, finder, outer, variant);
+    const PointF next = TimingModule(r, corner, 1, 8), previous = TimingModule(r, corner, -1, 8);
+    const PointF x = variant == 0 ? next : previous;
+    const PointF y = variant == 0 ? previous : next;
+    auto at = [&](const Corners& c, int i) { return c[static_cast<size_t>(((i % 4) + 4) % 4)]; };
+    const PointF z = at(r, corner + 2) + (1.0 / 3.0) * (at(r, corner + 2) - at(r, corner));
+    unsigned bits = 0;
+    if (ReadFormat(region, x, y, z, finder.threshold, bits) != 0) return kNotMicro;
+    if (ApplyMicroFormat(ws, DecodeFormatBits(bits ^ kMicroFormatMask)) != 0) {
+        return LocateBySampling(region, ws, fitter, finder, outer, variant);
+    }
+    SampleSymbol(region, ws, fitter, finder, outer, corner, variant);
     return 0;
+}
+
+int LocateMicroBySampling(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& fitter, const FinderPattern& finder,
+                          int variant) {
+    MicroLocator locator(region, finder);
+    Corners outer;
+    if (!locator.OuterCorners(outer) || !locator.RefineSides(outer)) return kNotMicro;
+    return LocateBySampling(region, ws, fitter, finder, outer, variant);
 }
 
 }  // namespace symdec::qr

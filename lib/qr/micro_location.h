@@ -12,9 +12,17 @@ namespace symdec::qr {
 
 // Locates and samples the Micro QR symbol of one finder pattern for reading
 // variant 0 (as seen) or 1 (mirror image): version, level, mask, corners and
-// the sampled matrix in the symbol's own orientation. Returns 0, or 2 when
-// the pattern does not lead to a Micro QR symbol.
+// the sampled matrix in the symbol's own orientation. Returns 0; 1 when
+// only the fallback that reads the format information from sampled grids
+// found the symbol; or 2 when the pattern does not lead to a Micro QR symbol.
 int LocateMicro(const ImageRegion& region, QrWorkspace& workspace, OutlineFitter& fitter,
                 const FinderPattern& finder, int variant);
+
+// The fallback of LocateMicro alone: every corner of the finder pattern and
+// every size sampled, the format information read from the sampled grid.
+// For a symbol that LocateMicro found but that failed to decode (a format
+// read wrongly from single pixels can name a wrong size). Returns 1 or 2.
+int LocateMicroBySampling(const ImageRegion& region, QrWorkspace& workspace, OutlineFitter& fitter,
+                          const FinderPattern& finder, int variant);
 
 }  // namespace symdec::qr

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "qr/alignment_correction.h"
 #include "qr/function_patterns.h"
 
 namespace symdec::qr {
@@ -113,6 +114,19 @@ int DecodeWithRetry(const ImageRegion& region, QrWorkspace& ws, VariantRange var
     return second == 0 ? 0 : std::max(first, second);
 }
 
+// When the grid of the outline fails to decode, the grid mapped through the
+// bottom-right alignment pattern is decoded as well (with its own retry).
+// The first failure code stands when that fails too.
+int DecodeWithAlignmentFallback(const ImageRegion& region, QrWorkspace& ws, const FinderTriple& triple,
+                                VariantRange variants) {
+    const int first = DecodeWithRetry(region, ws, variants);
+    if (first == 0 || !CorrectByAlignmentPattern(region, ws, triple)) return first;
+    Sample(region, ws, 0.0, 0.0);
+    ws.fixedPatternErrors = CountFixedPatternErrors(ws);
+    const int second = DecodeWithRetry(region, ws, variants);
+    return second == 0 ? 0 : std::max(first, second);
+}
+
 }  // namespace
 
 void MapOntoCorners(QrWorkspace& ws) {
@@ -202,8 +216,23 @@ int DecodeFromTriple(const ImageRegion& region, QrWorkspace& ws, OutlineFitter& 
     for (int offset : kCandidateOffsets) {
         const int version = estimate + offset;
         if (version < 1 || version > kMaxVersion) continue;
-        if (AcceptVersion(region, ws, version)) return DecodeWithRetry(region, ws, variants);
+        if (AcceptVersion(region, ws, version)) return DecodeWithAlignmentFallback(region, ws, triple, variants);
     }
+    // No candidate fits the grid of the outline: each is tried once more on
+    // the grid mapped through its bottom-right alignment pattern.
+    for (int offset : kCandidateOffsets) {
+        const int version = estimate + offset;
+        if (version < 2 || version > kMaxVersion) continue;
+        ws.corners = corners;
+        MapOntoCorners(ws);
+        ws.version = version;
+        ws.size = QrSymbolSize(version);
+        if (CorrectByAlignmentPattern(region, ws, triple) && AcceptVersion(region, ws, version)) {
+            return DecodeWithRetry(region, ws, variants);
+        }
+    }
+    ws.corners = corners;
+    MapOntoCorners(ws);
     ws.version = ws.size = 0;
     return kFormatFailed;
 }

@@ -87,6 +87,45 @@ TEST(QrEndToEnd, MicroQr) {
     }
 }
 
+// Small modules under blur: the lone dark modules of the timing lines stay
+// lighter than the finder pattern's threshold, or a corner of the finder
+// lands a module off, which leaves the orientation and the format
+// information to the fallback that reads sampled grids (the first four).
+// The next four fail when that fallback takes a format word three bits off
+// its codeword: a wrong size or corner then passes before the right one is
+// sampled. The ninth is located the ordinary way with a format read wrongly
+// from single pixels, and decodes only when the fallback locates it once
+// more. In the last three a walk off the finder stops a module off, and one
+// corner of the finder's outline is taken from the other three.
+TEST(QrEndToEnd, MicroQrWithFaintTimingModules) {
+    struct Case {
+        const char* text;
+        int version;
+        double module;
+        double blur;  // in modules
+        double inkSpread;
+        int turn;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"FAINT 12", 4, 2.5, 0.3, -0.1, 0, 12}, {"FAINT 12", 4, 2.5, 0.3, 0.0, 0, 16},
+        {"FAINT 12", 4, 3.0, 0.3, 0.0, 3, 43},  {"FAINT 12", 4, 3.0, 0.3, 0.1, 3, 47},
+        {"12345678", 2, 3.0, 0.2, 0.0, 0, 28},  {"12345678", 3, 2.5, 0.2, 0.1, 2, 106},
+        {"12345678", 4, 3.0, 0.2, 0.0, 0, 220}, {"12345678", 4, 4.0, 0.2, 0.0, 0, 268},
+        {"12345678", 4, 3.5, 0.3, 0.0, 0, 256}, {"12345678", 2, 2.5, 0.2, -0.1, 2, 2},
+        {"12345678", 3, 2.5, 0.3, -0.1, 2, 110}, {"12345678", 4, 3.0, 0.2, -0.1, 2, 218},
+    };
+    for (const Case& c : cases) {
+        symtest::Placement at{.moduleSize = c.module, .quietZone = 2.0, .angleDegrees = 90.0 * c.turn + 27.0};
+        at.inkSpread = c.inkSpread;
+        at.darkLevel = 50;
+        at.lightLevel = 190;
+        const symtest::Effects effects{.blurSigma = c.blur * c.module, .noiseSigma = 4.0, .seed = c.seed};
+        const symtest::Scene scene = symtest::Render(QrSymbol(c.text, c.version, -1, true), at, effects);
+        ExpectDecoded(DecodeImage(scene.image), c.text, "seed " + std::to_string(c.seed));
+    }
+}
+
 TEST(QrEndToEnd, SeveralSymbolsAndMicroBesideQr) {
     std::vector<symtest::SymbolInScene> symbols = {
         {QrSymbol("FIRST", 2), {.moduleSize = 4.0, .centerX = 90, .centerY = 90, .angleDegrees = 10}},
@@ -102,6 +141,77 @@ TEST(QrEndToEnd, SeveralSymbolsAndMicroBesideQr) {
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"FIRST", u"MICRO", u"SECOND"}));
     // QR Code only: the Micro QR symbol is not reported.
     EXPECT_EQ(DecodeImage(scene.image, {5, 1, 1, 0, 0, 0, 0, 0, 0, 0}).info.count, 2);
+}
+
+// Print closer to a symbol than its quiet zone (a dark label beside the
+// top-right finder pattern, as on many photographed packages) fails the
+// quiet-zone test; the triple is still read once the strict search is over.
+TEST(QrEndToEnd, DarkPrintInTheQuietZone) {
+    const std::string text = "QUIET ZONE";
+    const symtest::Scene clean = symtest::Render(QrSymbol(text, 2), {.moduleSize = 4.0, .quietZone = 6.0});
+    symtest::Image image = clean.image;
+    const symtest::RenderedSymbol& symbol = clean.symbols[0];
+    const symtest::Point from = symbol.ModuleToImage(26.5, -2.0), to = symbol.ModuleToImage(30.0, 9.0);
+    for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
+        for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) image.At(x, y) = 20;
+    }
+    ExpectDecoded(DecodeImage(image), text, "label beside the symbol");
+}
+
+// A dark rule printed along the right or bottom side, just beyond a narrow
+// quiet zone, draws the fitted edge off the symbol; the outline searched
+// outwards from the finder patterns still finds the symbol's own edge.
+TEST(QrEndToEnd, RuleAlongTheSymbolEdge) {
+    struct Case {
+        bool bottom;
+        double gap;  // modules between the symbol and the rule
+        double width;
+    };
+    const std::string text = "RULED 0123";
+    const int n = 29;
+    const symtest::Scene clean = symtest::Render(QrSymbol(text, 3), {.moduleSize = 4.0, .quietZone = 6.0, .angleDegrees = 12.0});
+    const symtest::RenderedSymbol& symbol = clean.symbols[0];
+    for (const Case& c : {Case{false, 1.0, 1.0}, Case{false, 1.0, 2.0}, Case{true, 0.5, 2.0}, Case{true, 1.0, 1.0}}) {
+        symtest::Image image = clean.image;
+        for (double along = -6.0; along < n + 6.0; along += 0.1) {
+            for (double across = n + c.gap; across < n + c.gap + c.width; across += 0.1) {
+                const symtest::Point p = c.bottom ? symbol.ModuleToImage(along, across) : symbol.ModuleToImage(across, along);
+                image.At(static_cast<int>(p.x), static_cast<int>(p.y)) = 25;
+            }
+        }
+        ExpectDecoded(DecodeImage(image), text, (c.bottom ? "bottom, gap " : "right, gap ") + std::to_string(c.gap));
+    }
+}
+
+// A dark object over the corner opposite the corner finder pattern (a key on
+// a tag, a thumb) pulls two fitted edges off the symbol: the grid fails to
+// decode, or (the object reaching further out) no version fits it at all.
+// The grid mapped through the finder patterns and the bottom-right alignment
+// pattern reads it, the lost modules left to the error correction.
+TEST(QrEndToEnd, CornerCoveredBeyondTheAlignmentPattern) {
+    struct Case {
+        int version;
+        int level;
+        double from;   // modules before the far corner where the cover starts
+        double reach;  // modules beyond the corner where it ends
+    };
+    const std::string text = "OCCLUDED 42";
+    for (const Case& c : {Case{2, 4, 7.0, 2.0}, Case{3, 3, 6.0, 2.0}, Case{5, 4, 5.0, 2.0}, Case{2, 4, 7.0, 4.0},
+                          Case{3, 3, 6.0, 4.0}, Case{5, 4, 5.0, 6.0}}) {
+        const double n = 17 + 4 * c.version, reach = c.reach;
+        const symtest::Scene clean = symtest::Render(QrSymbol(text, c.version, c.level), {.moduleSize = 4.0, .quietZone = 6.0, .angleDegrees = 10.0});
+        symtest::Image image = clean.image;
+        // A triangle over the corner, cut along the anti-diagonal.
+        const double start = n - c.from, extent = n + reach - start;
+        for (double v = start; v < n + reach; v += 0.1) {
+            for (double u = start; u < n + reach; u += 0.1) {
+                if ((u - start) + (v - start) < 0.6 * extent) continue;
+                const symtest::Point p = clean.symbols[0].ModuleToImage(u, v);
+                image.At(static_cast<int>(p.x), static_cast<int>(p.y)) = 30;
+            }
+        }
+        ExpectDecoded(DecodeImage(image), text, "version " + std::to_string(c.version) + " reach " + std::to_string(c.reach));
+    }
 }
 
 TEST(QrEndToEnd, BlurredImageWithSharpening) {
