@@ -226,6 +226,9 @@ void RestoreUnfilteredImage(DmDecoder& d) {
 int SearchClassifiedGrid(DmDecoder& d, int pass, int polarity) {
     d.search.pass = pass;
     d.search.finished = false;
+    // An earlier search's best-failure record only stands in until a symbol
+    // decodes: it must not take the place of one decoded now.
+    if (d.search.best.reason != kDecoded) d.recordCount = 0;
     Spiral(d, polarity);
     const int level = d.options.searchLevel;
     if (level >= 3 && level <= 6) {
