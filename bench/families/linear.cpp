@@ -227,7 +227,10 @@ public:
             const LinearResult* result = GetL_Info(options_, i);
             // Checksum failures and unconfirmed reads are not reads a caller would take.
             if (!result || result->status == LINEAR_CHECKSUM_FAILED || result->status == LINEAR_NOT_CONFIRMED) continue;
-            const std::string text(result->data, result->length);
+            std::string text(result->data, result->length);
+            // GS1-128 is reported as "]C1" and its element strings; the
+            // expected texts write its initial FNC1 as a leading GS.
+            if (std::string(result->data - 3, 3) == "]C1") text.insert(0, 1, '\x1D');
             if (pharmacode_) {
                 // "forward backward": either may be the symbol's own direction.
                 const size_t space = text.find(' ');

@@ -279,11 +279,27 @@ void SampleModules(const Raster& raster, const Segment& segment, float rowHeight
     const Fixed a = ToFixed(along), c = ToFixed(QuarterTurn(along) * rowHeight);
     const bool wide = 2 * std::labs(a.row) > 256;
     const Fixed h = ToFixed(along * 1.5f);
+    auto centreOf = [&](int m) {
+        return ToFixed(segment.first +
+                       (segment.second - segment.first) * ((static_cast<float>(m) + 0.5f) / kModulesPerCodeword));
+    };
+    // Every stencil point lies within the box of the outer module centres
+    // widened by the stencil's reach (and a pixel for rounding): when that
+    // box is readable, the pixels are read without a check each.
+    const Fixed first = centreOf(0), last = centreOf(kModulesPerCodeword - 1);
+    const long reachRow = 2 * std::max(std::labs(a.row), std::labs(c.row)) + 256;
+    const long reachCol = 2 * std::max(std::labs(a.col), std::labs(c.col)) + 256;
+    const bool inside =
+        raster.Readable(static_cast<int>((std::min(first.row, last.row) - reachRow) >> 8),
+                        static_cast<int>((std::min(first.col, last.col) - reachCol) >> 8)) &&
+        raster.Readable(static_cast<int>((std::max(first.row, last.row) + reachRow) >> 8),
+                        static_cast<int>((std::max(first.col, last.col) + reachCol) >> 8));
     for (int m = 0; m < kModulesPerCodeword; ++m) {
-        const Point centre = segment.first + (segment.second - segment.first) *
-                                                 ((static_cast<float>(m) + 0.5f) / kModulesPerCodeword);
-        const Fixed p = ToFixed(centre);
-        auto at = [&](long dr, long dc) { return PixelAt(raster, {p.row + dr, p.col + dc}); };
+        const Fixed p = centreOf(m);
+        auto at = [&](long dr, long dc) {
+            const Fixed q{p.row + dr, p.col + dc};
+            return inside ? raster.Row(static_cast<int>(q.row >> 8))[q.col >> 8] : PixelAt(raster, q);
+        };
         int sum = 2 * (at(0, 0) + at(a.row, a.col) + at(-a.row, -a.col) + at(c.row, c.col) + at(-c.row, -c.col)) +
                   at(2 * a.row, 2 * a.col) + at(-2 * a.row, -2 * a.col) + at(2 * c.row, 2 * c.col) +
                   at(-2 * c.row, -2 * c.col);

@@ -65,11 +65,13 @@ bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
         return line - step;
     };
     const bool neighbours = state.entry.smoothing >= 3;
-    constexpr int kStripLines = ColumnStrip::kMaxColumns / 3;
+    // A strip holds a batch of lines, and their neighbours when the profile
+    // needs them.
+    const int batchLines = neighbours ? ColumnStrip::kMaxColumns / 3 : ColumnStrip::kMaxColumns;
     for (int line = middle; line >= 0;) {
-        int batch[kStripLines];
+        int batch[ColumnStrip::kMaxColumns];
         int count = 0;
-        for (int next = line; next >= 0 && count < kStripLines; next = nextLine(next)) batch[count++] = next;
+        for (int next = line; next >= 0 && count < batchLines; next = nextLine(next)) batch[count++] = next;
         if (view.pass().transposed) {
             int columns[ColumnStrip::kMaxColumns];
             int loaded = 0;

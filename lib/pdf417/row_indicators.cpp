@@ -12,6 +12,11 @@ namespace symdec::pdf417 {
 namespace {
 
 constexpr int kMaxScanPositions = 300;
+// The modules at either end of a scan line that the walks over the start or
+// stop pattern and its row indicator read: the two codewords, the module
+// outside the outline, the first element after the indicator, and room for
+// blur.
+constexpr float kWalkedModules = 48;
 
 struct Extreme {
     int value;
@@ -21,61 +26,89 @@ struct Extreme {
 // The grey profile of the line from `from` to `to`, one sample per pixel of
 // the longer coordinate difference; a sample outside the readable area
 // repeats the previous one (white before the first).
-struct LineProfile {
-    Point from;
-    Point step;
-    int count = 0;
-    const int* samples = nullptr;
-
-    Point At(float index) const { return from + step * index; }
-};
-
-LineProfile SampleLine(const Raster& raster, Point from, Point to, int* buffer, int capacity) {
-    LineProfile line;
-    const Point d = to - from;
-    const int steps = std::min(static_cast<int>(std::max(std::fabs(d.row), std::fabs(d.col))), capacity - 1);
-    line.from = from;
-    line.step = steps > 0 ? d / static_cast<float>(steps) : Point{};
-    line.count = steps + 1;
-    line.samples = buffer;
-    const Point last = line.At(static_cast<float>(steps));
-    const float b = static_cast<float>(raster.border());
-    auto readable = [&](Point p) {
-        return p.row >= -b && p.row < static_cast<float>(raster.rows()) + b && p.col >= -b &&
-               p.col < static_cast<float>(raster.columns()) + b;
-    };
-    if (readable(from) && readable(last)) {
-        // Every sample is readable: step in 1/65536 pixel.
-        long row = RoundHalfAway(from.row * 65536), col = RoundHalfAway(from.col * 65536);
-        const long rowStep = RoundHalfAway(line.step.row * 65536), colStep = RoundHalfAway(line.step.col * 65536);
-        for (int k = 0; k < line.count; ++k, row += rowStep, col += colStep) {
-            buffer[k] = raster.At(static_cast<int>(row >> 16), static_cast<int>(col >> 16));
+//
+// The walks read the line's two ends only, so a line that lies in the
+// readable area is sampled at its ends first and in the middle when a walk
+// gets there.
+class LineProfile {
+public:
+    // `endLength`: the pixels at either end that the walks are expected to read.
+    LineProfile(const Raster& raster, Point from, Point to, int* buffer, int capacity, float endLength) {
+        const Point d = to - from;
+        const int steps = std::min(static_cast<int>(std::max(std::fabs(d.row), std::fabs(d.col))), capacity - 1);
+        from_ = from;
+        step_ = steps > 0 ? d / static_cast<float>(steps) : Point{};
+        count_ = steps + 1;
+        samples_ = buffer;
+        raster_ = &raster;
+        if (Readable(from) && Readable(At(static_cast<float>(steps)))) {
+            // Every sample is readable: step in 1/65536 pixel.
+            row_ = RoundHalfAway(from.row * 65536), col_ = RoundHalfAway(from.col * 65536);
+            rowStep_ = RoundHalfAway(step_.row * 65536), colStep_ = RoundHalfAway(step_.col * 65536);
+            const float stepLength = Length(step_);
+            const int endSamples = stepLength > 0 ? static_cast<int>(endLength / stepLength) + 2 : count_;
+            headEnd_ = std::min(endSamples, count_);
+            tailBegin_ = std::max(count_ - endSamples, headEnd_);
+            Fill(0, headEnd_);
+            Fill(tailBegin_, count_);
+            return;
         }
-        return line;
+        headEnd_ = tailBegin_ = count_;
+        int previous = kWhite;
+        for (int k = 0; k < count_; ++k) {
+            const Point p = At(static_cast<float>(k));
+            const int r = Raster::Floor(p.row), c = Raster::Floor(p.col);
+            if (raster.Readable(r, c)) previous = raster.At(r, c);
+            samples_[k] = previous;
+        }
     }
-    int previous = kWhite;
-    for (int k = 0; k < line.count; ++k) {
-        const Point p = line.At(static_cast<float>(k));
-        const int r = Raster::Floor(p.row), c = Raster::Floor(p.col);
-        if (raster.Readable(r, c)) previous = raster.At(r, c);
-        buffer[k] = previous;
+
+    int count() const { return count_; }
+    Point At(float index) const { return from_ + step_ * index; }
+    int operator[](int k) {
+        if (k >= headEnd_ && k < tailBegin_) {
+            Fill(headEnd_, tailBegin_);
+            headEnd_ = tailBegin_;
+        }
+        return samples_[k];
     }
-    return line;
-}
+
+private:
+    bool Readable(Point p) const {
+        const float b = static_cast<float>(raster_->border());
+        return p.row >= -b && p.row < static_cast<float>(raster_->rows()) + b && p.col >= -b &&
+               p.col < static_cast<float>(raster_->columns()) + b;
+    }
+    void Fill(int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            samples_[k] = raster_->At(static_cast<int>((row_ + k * rowStep_) >> 16),
+                                      static_cast<int>((col_ + k * colStep_) >> 16));
+        }
+    }
+
+    Point from_;
+    Point step_;
+    int count_ = 0;
+    int* samples_ = nullptr;
+    const Raster* raster_ = nullptr;
+    long row_ = 0, col_ = 0, rowStep_ = 0, colStep_ = 0;
+    int headEnd_ = 0;    // samples before this index are read
+    int tailBegin_ = 0;  // and so are those from this index on
+};
 
 // Walks the samples from `start` in direction `dir`, recording `count`
 // alternating extremes (a minimum first unless `maximumFirst`) with the edge
 // swing `swing`. `reference` is the extreme before the start (the highest
 // value before a first minimum, the lowest before a first maximum), or -1
 // for the first sample. Returns false when the line ends first.
-bool WalkExtremes(const LineProfile& line, int start, int dir, int swing, bool maximumFirst, int count,
+bool WalkExtremes(LineProfile& line, int start, int dir, int swing, bool maximumFirst, int count,
                   int reference, Extreme* out) {
     int recorded = 0;
     bool wantMin = !maximumFirst;
-    if (reference < 0) reference = line.samples[start];
-    Extreme candidate{line.samples[start], start};
-    for (int k = start + dir; k >= 0 && k < line.count; k += dir) {
-        const int v = line.samples[k];
+    if (reference < 0) reference = line[start];
+    Extreme candidate{line[start], start};
+    for (int k = start + dir; k >= 0 && k < line.count(); k += dir) {
+        const int v = line[k];
         // An extreme is confirmed by the swing back from it before a new
         // reference resets the search.
         const int back = wantMin ? v - candidate.value : candidate.value - v;
@@ -98,11 +131,11 @@ bool WalkExtremes(const LineProfile& line, int start, int dir, int swing, bool m
 
 // Where the samples between extremes a and b (in walk order) last cross
 // `threshold`, interpolated to 1/16 sample; b's index when they never do.
-float Crossing(const LineProfile& line, const Extreme& a, const Extreme& b, int dir, float threshold) {
+float Crossing(LineProfile& line, const Extreme& a, const Extreme& b, int dir, float threshold) {
     const bool falling = b.value < a.value;
     float found = static_cast<float>(b.index);
     for (int k = a.index; k != b.index; k += dir) {
-        const float here = static_cast<float>(line.samples[k]), next = static_cast<float>(line.samples[k + dir]);
+        const float here = static_cast<float>(line[k]), next = static_cast<float>(line[k + dir]);
         const bool crosses = falling ? (here >= threshold && next < threshold) : (here < threshold && next >= threshold);
         if (!crosses) continue;
         const float fraction = (here - threshold) / (here - next);
@@ -126,11 +159,11 @@ struct Boundary {
     int before = -1;
 };
 
-Boundary WalkBoundary(const LineProfile& line, const Boundary& from, int dir, int swing, bool maximumFirst, int count,
+Boundary WalkBoundary(LineProfile& line, const Boundary& from, int dir, int swing, bool maximumFirst, int count,
                       std::initializer_list<int> meanOf) {
     Extreme extremes[10];
     const int start = dir > 0 ? static_cast<int>(std::ceil(from.position)) : static_cast<int>(std::floor(from.position));
-    if (start < 0 || start >= line.count) return {};
+    if (start < 0 || start >= line.count()) return {};
     if (!WalkExtremes(line, start, dir, swing, maximumFirst, count, from.before, extremes)) return {};
     if (std::abs(extremes[count - 1].index - start) < kModulesPerCodeword) return {};
     return {Crossing(line, extremes[count - 2], extremes[count - 1], dir, MeanOf(extremes, meanOf)),
@@ -234,7 +267,7 @@ int ReadRowIndicators(DecoderState& state, const Candidate& candidate, SymbolDim
         const Point startSide = p[kP0] + (p[kP1] - p[kP0]) * f, stopSide = p[kP3] + (p[kP2] - p[kP3]) * f;
         const Point outwards = Unit(stopSide - startSide) * module;
         const Point from = startSide - outwards, to = stopSide + outwards;
-        const LineProfile line = SampleLine(state.raster, from, to, state.profile.get(), state.lineBufferLength);
+        LineProfile line(state.raster, from, to, state.profile.get(), state.lineBufferLength, kWalkedModules * module);
         // Left: past the start pattern's eight elements, then the indicator's own.
         const Boundary leftBegin = WalkBoundary(line, {0, -1}, 1, swing, false, 9, {1, 2, 3, 4, 5, 6});
         const Boundary leftEnd =
@@ -247,7 +280,7 @@ int ReadRowIndicators(DecoderState& state, const Candidate& candidate, SymbolDim
         // indicator's. A one-sided candidate's stop side is only assumed,
         // and what lies there is data, not an indicator.
         if (candidate.oneSided) continue;
-        const Boundary last{static_cast<float>(line.count - 1), -1};
+        const Boundary last{static_cast<float>(line.count() - 1), -1};
         const Boundary rightEnd = WalkBoundary(line, last, -1, swing, false, 10, {1, 2, 4, 5, 6});
         const Boundary rightBegin =
             rightEnd.position < 0 ? Boundary{} : WalkBoundary(line, rightEnd, -1, swing, true, 9, {1, 2, 3, 4, 5, 6});

@@ -17,7 +17,7 @@ inline constexpr int kProfileMargin = 5;
 // and cache line, with every sample.
 class ColumnStrip {
 public:
-    static constexpr int kMaxColumns = 48;
+    static constexpr int kMaxColumns = 120;
 
     // Room for columns of up to `length` samples; false when memory ran out.
     bool Allocate(int length);
@@ -66,6 +66,12 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
 // The edges FindEdges finds on the same profile (of `length` samples) read
 // backwards, from its forward edges: mirrored positions in reverse order.
 // Returns their count, 0 when no element is at least 8 samples wide.
+// Exact while the noise within a transition stays below the swing; where it
+// does not, a transition crosses its midpoint more than once, and the
+// crossing kept is the one next to its later extreme in the forward reading
+// (a backward reading would keep the other end's): a few samples apart, and
+// rarely enough to decide whether any element reaches 8 samples. The pair of
+// passes then needs one edge search per line instead of two.
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored);
 
 // Element-pair sums of a pattern's first 17 modules and the quiet-zone factor.

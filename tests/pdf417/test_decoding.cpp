@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "pdf417/pdf417_decoder.h"
+#include "pdf417/reference_symbols.h"
 #include "support/renderer.h"
 
 namespace {
@@ -173,6 +175,191 @@ TEST(Decoding, SecondReadingPlacesRowsByTheirIndicators) {
         if (count == 1) {
             EXPECT_EQ(decoder.Text(), symbol.text);
         }
+    }
+}
+
+// Symbols across the range of shapes: every error-correction level, 1 to 30
+// data columns, 3 to 90 rows, two-sided and compact, in the four orientations.
+struct ShapeCase {
+    int columns;
+    int rows;
+    int level;
+    bool compact;
+    double moduleSize;
+    double angle;
+};
+
+// Upper-case text packs two characters per codeword; the text fills about
+// half of the data codewords that the shape leaves after error correction.
+std::string TextFor(const ShapeCase& c) {
+    const int dataCodewords = c.columns * c.rows - (2 << c.level) - 1;
+    std::string text;
+    for (int i = 0; i < std::max(1, dataCodewords); ++i) text += static_cast<char>('A' + (i * 7 + c.rows) % 26);
+    return text;
+}
+
+class SymbolShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(SymbolShapes, DecodeWithTheirDimensions) {
+    const ShapeCase c = GetParam();
+    SymbolSpec spec;
+    spec.symbology = c.compact ? BARCODE_PDF417COMP : BARCODE_PDF417;
+    spec.data = TextFor(c);
+    spec.option1 = c.level;
+    spec.option2 = c.columns;
+    spec.option3 = c.rows;
+    const EncodedSymbol symbol = symtest::Encode(spec);
+    ASSERT_EQ(symbol.matrix.Rows(), c.rows);
+    Placement at;
+    at.moduleSize = c.moduleSize;
+    at.quietZone = 2;
+    at.angleDegrees = c.angle;
+    // A square scene that holds the symbol at any angle: a low symbol turned
+    // on its side would otherwise give an image too narrow to be searched.
+    symtest::Effects fx;
+    fx.width = fx.height = static_cast<int>(
+        std::hypot(symbol.matrix.Columns() + 4, symbol.matrix.Height() + 4) * c.moduleSize) + 8;
+    fx.blurSigma = 0.1 * c.moduleSize;
+    fx.noiseSigma = 2;
+    symtest::Scene scene = symtest::Render({{symbol, at}}, fx);
+    const Pdf417Options options = {1, 2, 0, 2, 0, 0, 2};
+    Decoder decoder(scene.image.Height(), scene.image.Width(), &options);
+    ASSERT_EQ(decoder.Decode(scene.image), 1) << decoder.Result()->message;
+    EXPECT_EQ(decoder.Text(), symbol.text);
+    const Pdf417ResultView& view = *decoder.Result();
+    EXPECT_EQ(view.dataColumns, c.columns);
+    EXPECT_EQ(view.rows, c.rows);
+    EXPECT_EQ(view.ecLevel, c.level);
+    EXPECT_EQ(view.correctedCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renders, SymbolShapes,
+                         ::testing::Values(ShapeCase{1, 90, 4, false, 2, 0}, ShapeCase{30, 3, 1, false, 2, 0},
+                                           ShapeCase{5, 3, 0, false, 3, 270},ShapeCase{30, 30, 8, false, 2, 90},
+                                           ShapeCase{9, 40, 7, false, 2, 180}, ShapeCase{13, 25, 6, false, 2.5, 15},
+                                           ShapeCase{30, 12, 5, false, 2, 0}, ShapeCase{4, 10, 2, true, 3, 180},
+                                           ShapeCase{2, 12, 3, true, 3, 90}, ShapeCase{12, 30, 6, true, 2, 270}));
+
+// A module matrix of the reference encoder as a renderable symbol: rows
+// three modules high, as the encoder draws them.
+EncodedSymbol Renderable(const pdf417test::ModuleMatrix& modules, const std::string& text) {
+    EncodedSymbol symbol;
+    symbol.matrix = symtest::ModuleMatrix(modules.rows, modules.width);
+    for (int r = 0; r < modules.rows; ++r) {
+        symbol.matrix.SetRowHeight(r, 3);
+        for (int m = 0; m < modules.width; ++m) symbol.matrix.SetDark(r, m, modules.Dark(r, m));
+    }
+    symbol.text = text;
+    return symbol;
+}
+
+// Each segment of a structured-append set reports its own data; the control
+// block that follows the data adds nothing to the text.
+TEST(Decoding, MacroSymbolsReportTheirSegmentData) {
+    for (int index = 1; index <= 3; ++index) {
+        pdf417test::EncodeRequest request;
+        request.data = "Segment " + std::to_string(index) + " of a macro set";
+        request.segmentIndex = index;
+        request.segmentCount = 3;
+        request.level = 2;
+        request.columns = 4;
+        const EncodedSymbol symbol = Renderable(pdf417test::EncodePdf417(request), request.data);
+        Placement at;
+        at.moduleSize = 3;
+        at.angleDegrees = 90.0 * index;
+        symtest::Scene scene = symtest::Render(symbol, at);
+        Decoder decoder(scene.image.Height(), scene.image.Width());
+        ASSERT_EQ(decoder.Decode(scene.image), 1) << index;
+        EXPECT_EQ(decoder.Text(), request.data);
+    }
+}
+
+// Codewords swapped in the module matrix: a codeword of the row below is of
+// another cluster and reads as an erasure; one of another column in the same
+// row is a valid codeword in the wrong place, an error.
+struct DamageCase {
+    int erasures;
+    int substitutions;
+    int code;
+    const char* message;
+    int correctedCount;
+};
+
+class Damage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(Damage, ReportsCorrectionOrItsFailure) {
+    const DamageCase c = GetParam();
+    const EncodedSymbol clean = Symbol("Damaged symbols tell how much was corrected, 0123456789", 4, 2);
+    EncodedSymbol damaged = clean;
+    const auto copyCodeword = [&](int toRow, int toColumn, int fromRow, int fromColumn) {
+        for (int m = 0; m < 17; ++m) {
+            damaged.matrix.SetDark(toRow, 17 * (toColumn + 1) + m, clean.matrix.Dark(fromRow, 17 * (fromColumn + 1) + m));
+        }
+    };
+    int row = 0;
+    for (int i = 0; i < c.erasures; ++i, ++row) copyCodeword(row, 1 + i % 4, row + 1, 1 + i % 4);
+    for (int i = 0; i < c.substitutions; ++i, ++row) copyCodeword(row, 1 + i % 4, row, 1 + (i + 1) % 4);
+    ASSERT_LT(row, clean.matrix.Rows());
+    Placement at;
+    at.moduleSize = 3;
+    symtest::Scene scene = symtest::Render(damaged, at);
+    Decoder decoder(scene.image.Height(), scene.image.Width());
+    EXPECT_EQ(decoder.Decode(scene.image), c.code == 0 ? 1 : 0);
+    const Pdf417ResultView& view = *decoder.Result();
+    EXPECT_EQ(view.code, c.code);
+    EXPECT_STREQ(view.message, c.message);
+    EXPECT_EQ(view.located, 1);
+    EXPECT_EQ(view.correctedCount, c.correctedCount);
+    EXPECT_EQ(decoder.Info()->code, c.code);
+    if (c.code == 0) {
+        EXPECT_EQ(decoder.Text(), clean.text);
+    }
+}
+
+// Level 2 has 8 error-correction codewords: erasures are refused from 6 on,
+// and 2 erasures take 2 of them, leaving room for 3 errors.
+INSTANTIATE_TEST_SUITE_P(LevelTwo, Damage,
+                         ::testing::Values(DamageCase{2, 2, 0, "OK", 4}, DamageCase{5, 0, 0, "OK", 5},
+                                           DamageCase{6, 0, -7, "Erasures Limit Error", 8},
+                                           DamageCase{0, 6, -8, "RS Correction Error", -1}));
+
+// A symbol that is read and corrected but carries an ECI is refused by the
+// data interpretation.
+TEST(Decoding, EciSymbolIsAnEncodationError) {
+    SymbolSpec spec;
+    spec.symbology = BARCODE_PDF417;
+    spec.data = "\xC3\xA9t\xC3\xA9";
+    spec.eci = 26;
+    spec.option1 = 2;
+    spec.option2 = 3;
+    Placement at;
+    at.moduleSize = 3;
+    symtest::Scene scene = symtest::Render(symtest::Encode(spec), at);
+    Decoder decoder(scene.image.Height(), scene.image.Width());
+    EXPECT_EQ(decoder.Decode(scene.image), 0);
+    EXPECT_EQ(decoder.Result()->code, -9);
+    EXPECT_STREQ(decoder.Result()->message, "Char Encodation Error");
+    EXPECT_EQ(decoder.Result()->located, 1);
+    EXPECT_EQ(decoder.Result()->text, nullptr);
+    EXPECT_STREQ(decoder.Info()->message, "Char Encodation Error");
+}
+
+// Symbols of other families, with their bars and finder patterns, are no
+// PDF417 symbol.
+TEST(Decoding, OtherSymbologiesGiveNoResult) {
+    for (const int symbology : {BARCODE_CODE128, BARCODE_QRCODE, BARCODE_DATAMATRIX, BARCODE_AZTEC, BARCODE_MICROPDF417}) {
+        SymbolSpec spec;
+        spec.symbology = symbology;
+        spec.data = "Not a PDF417 symbol 12345";
+        Placement at;
+        at.moduleSize = 3;
+        at.quietZone = 10;
+        symtest::Effects fx;
+        fx.noiseSigma = 2;
+        symtest::Scene scene = symtest::Render(symtest::Encode(spec), at, fx);
+        Decoder decoder(scene.image.Height(), scene.image.Width());
+        EXPECT_EQ(decoder.Decode(scene.image), 0) << symbology;
+        EXPECT_EQ(decoder.Result()->text, nullptr) << symbology;
     }
 }
 

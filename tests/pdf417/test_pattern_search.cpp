@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <random>
 #include <vector>
 
 #include "pdf417/decoder_state.h"
@@ -70,6 +71,42 @@ TEST(PatternMatch, WidthDeviationsAreToleratedWithinLimits) {
 
 // Hits on consecutive scanned lines close to one straight line form a
 // column; a hit off that line, or too far, starts another.
+// A reversed pass reuses the forward edges of each line: mirrored, they are
+// the edges found on the line read backwards, whatever the line begins or
+// ends with, as long as the noise stays within the swing.
+TEST(EdgeFinding, MirroredEdgesAreThoseOfTheReversedLine) {
+    std::mt19937 rng(17);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int length = 40 + static_cast<int>(rng() % 300);
+        const int swing = trial % 2 == 0 ? 6 : 40;
+        std::vector<int> profile;
+        bool dark = rng() % 2 == 0;
+        while (static_cast<int>(profile.size()) < length) {
+            const int width = 1 + static_cast<int>(rng() % 12);
+            const int level = dark ? 30 + static_cast<int>(rng() % 40) : 180 + static_cast<int>(rng() % 60);
+            for (int k = 0; k < width && static_cast<int>(profile.size()) < length; ++k) {
+                profile.push_back(level + static_cast<int>(rng() % 5) - 2);
+            }
+            dark = !dark;
+        }
+        std::vector<Edge> forward(profile.size()), mirrored(profile.size() + 1), backward(profile.size());
+        EdgeEnds ends;
+        const int count = FindEdges(profile.data(), length, swing, forward.data(), &ends);
+        const int mirroredCount = MirrorEdges(forward.data(), count, ends, length, mirrored.data());
+        const std::vector<int> reversed(profile.rbegin(), profile.rend());
+        const int backwardCount = FindEdges(reversed.data(), length, swing, backward.data());
+        if (count == 0) {
+            EXPECT_EQ(backwardCount, 0) << "trial " << trial;
+            continue;
+        }
+        ASSERT_EQ(mirroredCount, backwardCount) << "trial " << trial;
+        for (int i = 0; i < backwardCount; ++i) {
+            ASSERT_EQ(mirrored[i].position, backward[i].position) << "trial " << trial << " edge " << i;
+            ASSERT_EQ(mirrored[i].width, backward[i].width) << "trial " << trial << " edge " << i;
+        }
+    }
+}
+
 TEST(GatherColumns, HitsAlongALine) {
     BoundedList<Hit, kMaxHitsPerPass> hits;
     for (int line = 0; line < 40; line += 2) hits.Push({line, 100.0f + 0.5f * static_cast<float>(line), 60});

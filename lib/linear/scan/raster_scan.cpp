@@ -19,9 +19,12 @@ long squaredDistance(Point a, Point b) {
     return dx * dx + dy * dy;
 }
 
-// A Pharmacode outline must look like a row of bars: sides of sensible and
-// comparable lengths.
-bool plausiblePharmacode(const Quad& q) {
+// The outline of a symbol without distinct start and stop characters
+// (Pharmacode, Interleaved 2 of 5) must look like a row of bars: sides of
+// sensible and comparable lengths. A line that meets only the bars of such
+// a symbol left of where a tilted edge of it cuts them reads a shorter
+// symbol of the same kind, and its outline narrows to a point there.
+bool plausibleOutline(const Quad& q) {
     const long d01 = squaredDistance(q.corner[0], q.corner[1]);
     const long d23 = squaredDistance(q.corner[2], q.corner[3]);
     const long d03 = squaredDistance(q.corner[0], q.corner[3]);
@@ -198,7 +201,7 @@ ReadPlacement placeRead(LinearDecoderState& s, int id, Point start, Point end, P
         return ReadPlacement::kOverlap;
     if ((dx == 0 && dy == 0) || !traceCorners(s, start, end, candidate, dx, dy, readReversed, quad))
         return ReadPlacement::kOverlap;
-    if (id == kPharmacode && !plausiblePharmacode(*quad)) return ReadPlacement::kOverlap;
+    if ((id == kPharmacode || id == kInterleaved2of5) && !plausibleOutline(*quad)) return ReadPlacement::kOverlap;
 
     if (otherSymbology) {
         if (s.wrongBoxCount < kMaxWrongBoxes) s.wrongBoxes[s.wrongBoxCount++] = *quad;

@@ -161,9 +161,11 @@ int decodeUpcEAddOn(SegmentContext& segment, float* decodability, uint8_t* check
         if (!readUpcEDigits(widths, segment.elementCount - kUpcEElements, true, main) || !resolveUpcECheck(main))
             return kNotThisSymbology;
     }
-    // This form does not test the add-on's parity against its digits.
+    // The add-on's parity check holds here as for EAN-13: without it a line
+    // that cuts a five-digit add-on after two digits gives a wrong text.
     AddOnRead addOn;
-    if (!readAddOn(widths, addOnGuard(addOnFirst, kUpcEElements, digits), digits, addOnFirst, addOn))
+    if (!readAddOn(widths, addOnGuard(addOnFirst, kUpcEElements, digits), digits, addOnFirst, addOn) ||
+        !addOnCheckPasses(addOn, digits))
         return kNotThisSymbology;
 
     if (segment.options->gradingEnabled) *decodability = std::min(main.margin, addOn.margin);

@@ -5,6 +5,7 @@
 
 #include "linear/scan/confirmation.h"
 #include "linear/scan/profile_fixture.h"
+#include "linear/scan/raster_scan.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ TEST(Confirmation, SlotLinesSpanTheSymbolAroundTheRead) {
     // A side shorter than 4 pixels, or a slot line outside the image, fails.
     EXPECT_EQ(assignSlot(s, {10, 11}, {210, 11}, Quad{{{10, 10}, {10, 13}, {210, 13}, {210, 10}}}, 11), -1);
     EXPECT_EQ(assignSlot(s, {10, 60}, {390, 60}, Quad{{{10, 10}, {10, 300}, {390, 300}, {390, 10}}}, 11), -1);
+}
+
+// A read whose two ends fall on one point has no direction to follow its
+// outer bars in: it is dropped rather than outlined.
+TEST(Confirmation, ReadWithCoincidentEndsIsDropped) {
+    ProfileFixture f(400, 200);
+    Quad quad;
+    EXPECT_EQ(placeRead(f.state(), kCode128, {50, 60}, {50, 60}, {50, 60}, 1.0, 0.0, false, 2.0f, &quad),
+              ReadPlacement::kOverlap);
+    EXPECT_EQ(f.state().wrongBoxCount, 0);
 }
 
 class Reads : public ::testing::Test {

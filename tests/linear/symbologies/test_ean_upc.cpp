@@ -157,12 +157,11 @@ TEST(Ean, AddOnRules) {
         WithDigitFrom(Widths(BARCODE_EANX, "590123412345+14"), two, 60 + 3 + 6);
     h.Load(wrongParity);
     EXPECT_EQ(h.Run(decodeEan13AddOn), -1);
-    // The UPC-E add-on form does not test the parity.
+    // So does the UPC-E add-on form.
     const auto upceWrongParity =
         WithDigitFrom(Widths(BARCODE_UPCE, "123456+14"), Widths(BARCODE_UPCE, "123456+12"), 34 + 3 + 6);
     h.Load(upceWrongParity);
-    ASSERT_EQ(h.Run(decodeUpcEAddOn), kUpcEAddOn);
-    EXPECT_EQ(h.Text(), "01234500006512");
+    EXPECT_EQ(h.Run(decodeUpcEAddOn), -1);
 
     // The plain decoders do not take the add-on segment with a fixed start.
     h.Load(two, true, 0);

@@ -88,4 +88,20 @@ TEST(StatusImages, InterleavedReadOnNeighbouringSlotsOnly) {
     EXPECT_EQ(reads[0].status, 7);
 }
 
+// An EAN-13 symbol with a valid add-on but a wrong check digit is not
+// reported at all, as the plain EAN-13 symbol would not be: a status 6 result
+// would hand the caller a wrong number.
+TEST(StatusImages, Ean13AddOnWithWrongCheckDigitIsNotReported) {
+    auto symbol = symtest::Encode({.symbology = BARCODE_EANX, .data = "590123412345+12", .height = 40.0f});
+    // The first digit of the right half (columns 50 to 56), 1, becomes a 2.
+    const char two[] = "1101100";
+    for (int row = 0; row < symbol.matrix.Rows(); ++row)
+        for (int k = 0; k < 7; ++k) symbol.matrix.SetDark(row, 50 + k, two[k] == '1');
+    symtest::Scene scene = symtest::Render(symbol, {.moduleSize = 2.5, .quietZone = 12.0, .angleDegrees = 15.0},
+                                           lineartest::MildScene());
+    lineartest::Decoder decoder;
+    EXPECT_TRUE(decoder.Decode(scene.image).empty());
+    EXPECT_EQ(GetL_ImageInfo(decoder.Handle())->status, 2);
+}
+
 }  // namespace

@@ -63,4 +63,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "]X0", "Code\t93\r\n"}),
     [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
+// Interleaved 2 of 5 symbols turned so that their edges cut the bars
+// obliquely: a line near a corner meets a run of bars that reads as a
+// shorter symbol ("25", "4733"), with light label on both sides. Only the
+// whole symbol is reported. In the first scene the part's outline narrows to
+// a point; in the second the slot lines beside the part all end where its
+// line leaves the bars.
+TEST(TwoWidthImages, PartOfATiltedInterleavedSymbolIsNotASymbol) {
+    struct Case {
+        symtest::SymbolSpec spec;
+        symtest::Placement at;
+        symtest::Effects fx;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{BARCODE_ITF14, "3840594246662"},
+         {.moduleSize = 4.1435870165005326, .quietZone = 10.0, .centerX = 997.19988261137144,
+          .centerY = 564.02676999801781, .angleDegrees = 289.45413934998214, .inkSpread = 0.073317358316853654,
+          .darkLevel = 50, .lightLevel = 200},
+         {.width = 1280, .height = 960, .backgroundLevel = 218, .illuminationGradient = 0.19791813008487225,
+          .gradientAngleDegrees = 190.99607870914042, .vignette = 0.097739424766041347,
+          .blurSigma = 0.76844074456441169, .noiseSigma = 5.2020061956718564, .seed = 1934456634},
+         "38405942466625"},
+        {{BARCODE_C25INTER, "473319"},
+         {.moduleSize = 3.1431168398121372, .quietZone = 10.0, .centerX = 311.65274463019375,
+          .centerY = 435.61202523374686, .angleDegrees = 281.70836512930691, .inkSpread = -0.061880694888532164,
+          .darkLevel = 27, .lightLevel = 198},
+         {.width = 1280, .height = 960, .backgroundLevel = 208, .illuminationGradient = 0.085205857641994953,
+          .gradientAngleDegrees = 25.311529627069831, .vignette = 0.091394886421039712,
+          .blurSigma = 0.60499979612282462, .noiseSigma = 4.3098229495808482, .seed = 382528535},
+         "473319"},
+    };
+    lineartest::Decoder decoder;
+    LinearOptionSet* set = decoder.Options([](LinearOptions& o) {
+        o.symbology = LINEAR_INTERLEAVED_2_OF_5;
+        o.maxResults = 5;
+    });
+    for (const Case& c : cases) {
+        symtest::Scene scene = symtest::Render(symtest::Encode(c.spec), c.at, c.fx);
+        const auto reads = decoder.Decode(scene.image, set);
+        ASSERT_EQ(reads.size(), 1u) << c.text;
+        EXPECT_EQ(reads[0].text, c.text);
+    }
+}
+
 }  // namespace
