@@ -53,9 +53,15 @@ int Grow(DmDecoder& d, int i0, int j0, uint8_t feature, Extremes& extremes) {
     queue[tail++] = i0 * columns + j0;
     extremes.Start({i0, j0});
     static constexpr int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    // Cell rows by a reciprocal multiply, corrected to the exact quotient:
+    // cheaper than an integer division in the search's innermost loop.
+    const double perRow = 1.0 / columns;
     while (head < tail) {
         const int index = queue[head++];
-        const Cell cell{index / columns, index % columns};
+        int row = static_cast<int>(index * perRow);
+        if (row * columns > index) --row;
+        if ((row + 1) * columns <= index) ++row;
+        const Cell cell{row, index - row * columns};
         extremes.Add(cell);
         for (const auto& step : kSteps) {
             const int i = cell.i + step[0];

@@ -134,20 +134,53 @@ int LocalTileSize(const Box& box) {
     return 16;
 }
 
+// Copies the unfiltered rows back over a box of the working image.
+void RestoreUnfilteredBox(DmDecoder& d, const Box& box) {
+    if (box.right <= box.left) return;
+    WorkingImage& image = d.image;
+    const size_t width = static_cast<size_t>(box.right - box.left);
+    const uint8_t* half = d.current->halfImage.data();
+    for (int r = box.top; r < box.bottom; ++r) {
+        const unsigned char* source = d.search.halfResolution
+                                          ? half + static_cast<size_t>(r) * static_cast<size_t>(image.width)
+                                          : d.caller.rows[r];
+        std::memcpy(image.Row(r) + box.left, source + box.left, width);
+    }
+}
+
+// Every variant of the second look starts from the unfiltered rows. Only the
+// first needs the whole image copied back: after it nothing but the previous
+// variant's local re-binarisation writes to the working image.
+struct UnfilteredRows {
+    bool whole = true;
+    Box rebinarised{0, 0, 0, 0};
+
+    void Restore(DmDecoder& d) {
+        if (whole) {
+            RestoreUnfilteredImage(d);
+            whole = false;
+        } else {
+            RestoreUnfilteredBox(d, rebinarised);
+        }
+    }
+};
+
 // Decodes a listed candidate again on the unfiltered image, re-binarised
 // locally: once, or at search level 6 with two more tile sizes until a
 // variant decodes.
-void LookAgain(DmDecoder& d, const FailedCandidate& failed) {
+void LookAgain(DmDecoder& d, const FailedCandidate& failed, UnfilteredRows& rows) {
     const Box box = BoundingBox(failed.corners, kSecondLookMargin, d.image);
     if (box.right - box.left < 10 || box.bottom - box.top < 10) return;
     const int tile = LocalTileSize(box);
     const int variants = d.options.searchLevel == 6 ? 3 : 1;
     const int tileSizes[3] = {tile, tile * 3 / 2, tile * 2 / 3};
     for (int v = 0; v < variants; ++v) {
-        RestoreUnfilteredImage(d);
+        rows.Restore(d);
         const int grow = 14 + tileSizes[v];
-        BinariseArea(d, std::max(0, box.top - grow), std::max(0, box.left - grow), std::min(d.image.height, box.bottom + grow),
-                     std::min(d.image.width, box.right + grow), tileSizes[v]);
+        rows.rebinarised = {std::max(0, box.top - grow), std::max(0, box.left - grow), std::min(d.image.height, box.bottom + grow),
+                            std::min(d.image.width, box.right + grow)};
+        const Box& area = rows.rebinarised;
+        BinariseArea(d, area.top, area.left, area.bottom, area.right, tileSizes[v]);
         Candidate& c = d.candidate;
         c = Candidate{};
         c.located = failed.corners;
@@ -165,11 +198,12 @@ void LookAgain(DmDecoder& d, const FailedCandidate& failed) {
 
 void SecondLook(DmDecoder& d) {
     SearchState& s = d.search;
+    UnfilteredRows rows;
     for (int k = 0; k < s.failedCount && !s.finished; ++k) {
         const FailedCandidate failed = s.failed[static_cast<size_t>(k)];
         const Point centre = (failed.corners[0] + failed.corners[1] + failed.corners[2] + failed.corners[3]) * 0.25f;
         if (!GridCellSet(d, centre.row, centre.column)) continue;
-        LookAgain(d, failed);
+        LookAgain(d, failed, rows);
     }
 }
 
@@ -226,6 +260,9 @@ void RestoreUnfilteredImage(DmDecoder& d) {
 int SearchClassifiedGrid(DmDecoder& d, int pass, int polarity) {
     d.search.pass = pass;
     d.search.finished = false;
+    // An earlier search's best-failure record only stands in until a symbol
+    // decodes: it must not take the place of one decoded now.
+    if (d.search.best.reason != kDecoded) d.recordCount = 0;
     Spiral(d, polarity);
     const int level = d.options.searchLevel;
     if (level >= 3 && level <= 6) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace symdec::dm {
 
@@ -25,6 +26,19 @@ inline float Length(Point a) { return std::sqrt(a.row * a.row + a.column * a.col
 inline float MaxExtent(Point a) { return std::max(std::fabs(a.row), std::fabs(a.column)); }
 inline float L1Length(Point a) { return std::fabs(a.row) + std::fabs(a.column); }
 inline float SquaredLength(Point a) { return Dot(a, a); }
+
+// std::llround (halves away from zero) without the library call, which the
+// fixed-point line and grid walks make millions of times per image. Beyond
+// 2^52 (and for NaN) the library does it.
+inline int64_t RoundToInt64(double x) {
+    constexpr double kExactBelow = 4503599627370496.0;  // 2^52: every double is whole above it
+    if (!(std::fabs(x) < kExactBelow)) return std::llround(x);
+    int64_t whole = static_cast<int64_t>(x);  // truncated
+    const double fraction = x - static_cast<double>(whole);  // exact
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
 
 // Intersection of the line through a and b with the line through c and d;
 // false when they are (nearly) parallel.

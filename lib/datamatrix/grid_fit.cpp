@@ -43,15 +43,15 @@ struct Homogeneous {
 };
 
 Homogeneous ToFixed(const Transform& t, double u, double w) {
-    return {std::llround(kFixedScale * (t.h[0] * u + t.h[3] * w + t.h[6])),
-            std::llround(kFixedScale * (t.h[1] * u + t.h[4] * w + t.h[7])),
-            std::llround(kFixedScale * (t.h[2] * u + t.h[5] * w + t.h[8]))};
+    return {RoundToInt64(kFixedScale * (t.h[0] * u + t.h[3] * w + t.h[6])),
+            RoundToInt64(kFixedScale * (t.h[1] * u + t.h[4] * w + t.h[7])),
+            RoundToInt64(kFixedScale * (t.h[2] * u + t.h[5] * w + t.h[8]))};
 }
 
 // The linear part only (a displacement in symbol coordinates).
 Homogeneous ToFixedVector(const Transform& t, double du, double dw) {
-    return {std::llround(kFixedScale * (t.h[0] * du + t.h[3] * dw)), std::llround(kFixedScale * (t.h[1] * du + t.h[4] * dw)),
-            std::llround(kFixedScale * (t.h[2] * du + t.h[5] * dw))};
+    return {RoundToInt64(kFixedScale * (t.h[0] * du + t.h[3] * dw)), RoundToInt64(kFixedScale * (t.h[1] * du + t.h[4] * dw)),
+            RoundToInt64(kFixedScale * (t.h[2] * du + t.h[5] * dw))};
 }
 
 struct PixelIndex {

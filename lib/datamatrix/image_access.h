@@ -62,10 +62,10 @@ inline LineCount CountAlongLine(const WorkingImage& image, Point start, Point st
                                 int enough = -1) {
     // Positions in 16.16 fixed point; the arithmetic shift floors.
     constexpr double kOne = 65536.0;
-    int64_t row = std::llround(start.row * kOne);
-    int64_t column = std::llround(start.column * kOne);
-    const int64_t rowStep = std::llround(step.row * kOne);
-    const int64_t columnStep = std::llround(step.column * kOne);
+    int64_t row = RoundToInt64(start.row * kOne);
+    int64_t column = RoundToInt64(start.column * kOne);
+    const int64_t rowStep = RoundToInt64(step.row * kOne);
+    const int64_t columnStep = RoundToInt64(step.column * kOne);
     const uint64_t height = static_cast<uint64_t>(image.height);
     const uint64_t width = static_cast<uint64_t>(image.width);
     int count = 0;

@@ -317,6 +317,31 @@ TEST(EndToEnd, SearchLevelFiveOnUnevenLight) {
     }
 }
 
+// A symbol that only the background-flattened second pass reads, beside one
+// that pass 1 locates but cannot correct: pass 1's best-failure record must
+// give way to the symbol decoded in pass 2.
+TEST(EndToEnd, LaterPassReplacesTheBestFailureRecord) {
+    EncodedSymbol damaged = Dm("LOS", 1);
+    for (int row = 1; row < 9; ++row) {
+        for (int column = 1; column < 9; ++column) damaged.matrix.Toggle(row, column);
+    }
+    const EncodedSymbol dim = Dm("UNEVEN LIGHT 42", 10);
+    symtest::Scene scene = symtest::Render(
+        {{damaged, {.moduleSize = 5.0, .centerX = 70, .centerY = 70}},
+         {dim, {.moduleSize = 4.0, .centerX = 230, .centerY = 190, .angleDegrees = 90, .darkLevel = 70, .lightLevel = 200}}},
+        {.width = 320, .height = 280, .illuminationGradient = 0.95, .gradientAngleDegrees = 90, .vignette = 0.5,
+         .noiseSigma = 3, .seed = 6});
+    Decoder passOneOnly(280, 320, {1, 3, 1, 4, 0, 0, 0, 0, 0});
+    passOneOnly.Decode(scene.image);
+    ASSERT_TRUE(passOneOnly.Texts().empty());
+    ASSERT_EQ(passOneOnly.Info().count, 1);  // the damaged symbol's record
+
+    Decoder withPassTwo(280, 320, {1, 3, 1, 5, 0, 0, 0, 0, 0});
+    EXPECT_EQ(withPassTwo.Decode(scene.image), 1);
+    EXPECT_EQ(withPassTwo.Texts(), std::vector<std::string>{dim.text});
+    EXPECT_EQ(withPassTwo.Info().notDecoded, 0);
+}
+
 // Structured append, reader programming, ECI and GS1 symbols report their
 // fields and identifiers.
 TEST(EndToEnd, SymbolFields) {

@@ -142,6 +142,17 @@ TEST_F(Geometry, SizesTriedFollowAreaPitchAndMirror) {
     }
 }
 
+// The fixed-point walks round positions exactly as std::llround does: halves
+// away from zero, the doubles just below a half down, huge values and NaN
+// through the library.
+TEST(FixedPoint, RoundsLikeTheLibrary) {
+    const double justBelowHalf = std::nextafter(0.5, 0.0);
+    for (double x : {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, justBelowHalf, -justBelowHalf, 1.0 + justBelowHalf,
+                     123456.49999, -123456.5, 65536.0 * 1279.75, 4503599627370495.5, 4503599627370497.0, 1e18, -1e18}) {
+        EXPECT_EQ(RoundToInt64(x), std::llround(x)) << x;
+    }
+}
+
 TEST(AcceptanceRules, FitThresholdsAndImplausibleDecodes) {
     EXPECT_EQ(FitThreshold(10, 10, 0), 24.0f);
     EXPECT_EQ(FitThreshold(12, 12, 0), 32.0f);
