@@ -94,6 +94,43 @@ bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
     return true;
 }
 
+// Lines next to the start and stop hits of a pass (both reading
+// directions) that the regular scan skipped, scanned until this many have
+// been read.
+constexpr int kMaxDenserLines = 64;
+
+// The scan of a pass reads every line-step-th line only, so a low symbol
+// tilted a little offers its start and stop patterns to a few lines: too
+// few for a column. Where the scan leaves room, a pass whose lines gathered
+// no start column at all reads the skipped lines within a step of its hits,
+// so that a symbol that showed itself there gets the hits it needs.
+// Returns false on time-out.
+bool ScanNearHits(DecoderState& state, const PassView& view, bool reversedToo) {
+    const int step = std::max(state.options.lineStep, 1);
+    int lines[4 * kMaxHitsPerPass];
+    int count = 0;
+    for (int d = 0; d < (reversedToo ? 2 : 1); ++d) {
+        for (const auto* hits : {&state.hits[d].start, &state.hits[d].stop}) {
+            for (const Hit& hit : *hits) lines[count++] = hit.line;
+        }
+    }
+    std::sort(lines, lines + count);
+    const int middle = view.LineCount() / 2;
+    int next = 0;  // the first line not yet considered
+    int scanned = 0;
+    for (int i = 0; i < count && scanned < kMaxDenserLines; ++i) {
+        const int last = std::min(lines[i] + step - 1, view.LineCount() - 1);
+        for (int line = std::max(lines[i] - step + 1, next); line <= last && scanned < kMaxDenserLines; ++line) {
+            if ((line - middle) % step == 0) continue;  // read by the regular scan
+            if (state.timer.Expired()) return false;
+            ScanPdfLine(state, view, line, reversedToo);
+            ++scanned;
+        }
+        next = std::max(next, last + 1);
+    }
+    return true;
+}
+
 template <int N>
 void SortByLine(BoundedList<Hit, N>& hits) {
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
@@ -106,14 +143,15 @@ void SortByExtent(BoundedList<Column, N>& columns) {
 }
 
 // Gathered columns of one kind, longest first; only the longest when one
-// result is wanted; none when even the longest is too short.
+// result is wanted; none when even the longest spans fewer than
+// `minimumExtent` lines.
 template <int N, int M>
-void ColumnsOf(DecoderState& state, BoundedList<Hit, N>& hits, BoundedList<Column, M>& columns) {
+void ColumnsOf(DecoderState& state, BoundedList<Hit, N>& hits, int minimumExtent, BoundedList<Column, M>& columns) {
     SortByLine(hits);
     GatherColumns(hits, state.scanParameter, columns);
     SortByExtent(columns);
     if (state.options.maxResults == 1) columns.Truncate(1);
-    if (!columns.empty() && columns[0].Extent() < kMinimumFirstExtent) columns.Clear();
+    if (!columns.empty() && columns[0].Extent() < minimumExtent) columns.Clear();
 }
 
 // Keeps the columns that span enough lines, longest first, for pairing.
@@ -126,16 +164,16 @@ void Collect(BoundedList<Column, N>& columns, PassOrientation pass, BoundedList<
 }
 
 // The columns of one pass, fitted and collected; false on time-out.
-bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits) {
+bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits, int minimumExtent) {
     state.startColumns.Clear();
     state.stopColumns.Clear();
     if (hits.start.size() >= 3 && hits.stop.size() >= 3) {
-        ColumnsOf(state, hits.start, state.startColumns);
-        ColumnsOf(state, hits.stop, state.stopColumns);
+        ColumnsOf(state, hits.start, minimumExtent, state.startColumns);
+        ColumnsOf(state, hits.stop, minimumExtent, state.stopColumns);
     } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
         // Start patterns alone (a compact symbol); one or two stop hits are
         // chance matches in data, as common as none.
-        ColumnsOf(state, hits.start, state.startColumns);
+        ColumnsOf(state, hits.start, minimumExtent, state.startColumns);
     }
     for (Column& column : state.startColumns) {
         if (!FitColumn(view, column, PatternKind::kStart, state.entry.swing, state.timer)) return false;
@@ -146,6 +184,33 @@ bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::Pass
     Collect(state.startColumns, view.pass(), state.collectedStart);
     Collect(state.stopColumns, view.pass(), state.collectedStop);
     return true;
+}
+
+// The columns of a pass and, when `paired`, of its reversed partner, whose
+// hits the same lines gave; false on time-out.
+bool ColumnsOfPasses(DecoderState& state, const PassOrientation* passes, bool paired, int minimumExtent) {
+    for (int d = 0; d < (paired ? 2 : 1); ++d) {
+        if (!ColumnsOfPass(state, PassView(state.raster, passes[d]), state.hits[d], minimumExtent)) return false;
+    }
+    return true;
+}
+
+// The columns of a scanned pass (and of its reversed partner); when the
+// pass gave start hits but no start column, once more after reading the
+// lines next to its hits. False on time-out.
+bool ColumnsOfScannedLines(DecoderState& state, const PassOrientation* passes, bool paired) {
+    const int startMark = state.collectedStart.size(), stopMark = state.collectedStop.size();
+    if (!ColumnsOfPasses(state, passes, paired, kMinimumFirstExtent)) return false;
+    const bool startHits = !state.hits[0].start.empty() || (paired && !state.hits[1].start.empty());
+    if (state.collectedStart.size() > startMark || !startHits || state.options.lineStep <= 1) return true;
+    state.collectedStart.Truncate(startMark);
+    state.collectedStop.Truncate(stopMark);
+    // Columns that only the extra lines make long enough must span two line
+    // steps: a pattern crossed by fewer lines stays out of reach of the line
+    // step, as in the regular scan.
+    const int minimumExtent = std::max(kMinimumFirstExtent, 2 * state.options.lineStep);
+    return ScanNearHits(state, PassView(state.raster, passes[0]), paired) &&
+           ColumnsOfPasses(state, passes, paired, minimumExtent);
 }
 
 }  // namespace
@@ -209,11 +274,8 @@ int SearchStrategy(DecoderState& state, StrategyEntry entry) {
                             passes[p + 1].transposed == passes[p].transposed;
         const PassView view(state.raster, passes[p]);
         state.scanParameter = std::max(2 * state.options.lineStep, 4);
-        if (!ScanPass(state, view, paired) || !ColumnsOfPass(state, view, state.hits[0])) return kNotFound;
-        if (paired) {
-            const PassView reversedView(state.raster, passes[++p]);
-            if (!ColumnsOfPass(state, reversedView, state.hits[1])) return kNotFound;
-        }
+        if (!ScanPass(state, view, paired) || !ColumnsOfScannedLines(state, passes + p, paired)) return kNotFound;
+        if (paired) ++p;
     }
     return BuildCandidates(state);
 }
