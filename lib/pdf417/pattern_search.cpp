@@ -94,25 +94,49 @@ bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
     return true;
 }
 
-// Lines next to the start and stop hits of a pass (both reading
-// directions) that the regular scan skipped, scanned until this many have
-// been read.
+template <int N>
+void SortByLine(BoundedList<Hit, N>& hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
+}
+
+// Lines next to lined-up hits of a pass that the regular scan skipped,
+// scanned until this many have been read.
 constexpr int kMaxDenserLines = 64;
+
+// Appends to `lines` the lines of hits that have a hit on the next scanned
+// line close by: a column the scan saw on too few lines to keep.
+template <int N>
+int LinedUpHitLines(BoundedList<Hit, N>& hits, int step, int reach, int* lines, int count) {
+    SortByLine(hits);
+    for (int i = 0; i < hits.size(); ++i) {
+        for (int j = i + 1; j < hits.size() && hits[j].line <= hits[i].line + step; ++j) {
+            if (hits[j].line == hits[i].line + step && std::abs(hits[j].position - hits[i].position) + 1 < reach) {
+                lines[count++] = hits[i].line;
+                lines[count++] = hits[j].line;
+                break;
+            }
+        }
+    }
+    return count;
+}
 
 // The scan of a pass reads every line-step-th line only, so a low symbol
 // tilted a little offers its start and stop patterns to a few lines: too
-// few for a column. Where the scan leaves room, a pass whose lines gathered
-// no start column at all reads the skipped lines within a step of its hits,
-// so that a symbol that showed itself there gets the hits it needs.
-// Returns false on time-out.
-bool ScanNearHits(DecoderState& state, const PassView& view, bool reversedToo) {
+// few for columns. Where the scan leaves room, a pass that gathered no start
+// column, but saw start patterns lined up on neighbouring lines, reads the
+// lines it skipped within a step of the lined-up start and stop hits.
+// Returns false on time-out, and (having read nothing) when no start
+// patterns lined up.
+bool ScanNearLinedUpHits(DecoderState& state, const PassView& view, bool reversedToo) {
     const int step = std::max(state.options.lineStep, 1);
-    int lines[4 * kMaxHitsPerPass];
+    int lines[8 * kMaxHitsPerPass];
     int count = 0;
     for (int d = 0; d < (reversedToo ? 2 : 1); ++d) {
-        for (const auto* hits : {&state.hits[d].start, &state.hits[d].stop}) {
-            for (const Hit& hit : *hits) lines[count++] = hit.line;
-        }
+        count = LinedUpHitLines(state.hits[d].start, step, state.scanParameter, lines, count);
+    }
+    if (count == 0) return false;
+    for (int d = 0; d < (reversedToo ? 2 : 1); ++d) {
+        count = LinedUpHitLines(state.hits[d].stop, step, state.scanParameter, lines, count);
     }
     std::sort(lines, lines + count);
     const int middle = view.LineCount() / 2;
@@ -129,11 +153,6 @@ bool ScanNearHits(DecoderState& state, const PassView& view, bool reversedToo) {
         next = std::max(next, last + 1);
     }
     return true;
-}
-
-template <int N>
-void SortByLine(BoundedList<Hit, N>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
 }
 
 template <int N>
@@ -196,21 +215,20 @@ bool ColumnsOfPasses(DecoderState& state, const PassOrientation* passes, bool pa
 }
 
 // The columns of a scanned pass (and of its reversed partner); when the
-// pass gave start hits but no start column, once more after reading the
-// lines next to its hits. False on time-out.
+// pass gave no start column, once more after reading the lines next to its
+// lined-up hits. False on time-out.
 bool ColumnsOfScannedLines(DecoderState& state, const PassOrientation* passes, bool paired) {
     const int startMark = state.collectedStart.size(), stopMark = state.collectedStop.size();
     if (!ColumnsOfPasses(state, passes, paired, kMinimumFirstExtent)) return false;
-    const bool startHits = !state.hits[0].start.empty() || (paired && !state.hits[1].start.empty());
-    if (state.collectedStart.size() > startMark || !startHits || state.options.lineStep <= 1) return true;
+    if (state.collectedStart.size() > startMark || state.options.lineStep <= 1) return true;
+    if (!ScanNearLinedUpHits(state, PassView(state.raster, passes[0]), paired)) return !state.timer.stopped();
     state.collectedStart.Truncate(startMark);
     state.collectedStop.Truncate(stopMark);
     // Columns that only the extra lines make long enough must span two line
     // steps: a pattern crossed by fewer lines stays out of reach of the line
     // step, as in the regular scan.
     const int minimumExtent = std::max(kMinimumFirstExtent, 2 * state.options.lineStep);
-    return ScanNearHits(state, PassView(state.raster, passes[0]), paired) &&
-           ColumnsOfPasses(state, passes, paired, minimumExtent);
+    return ColumnsOfPasses(state, passes, paired, minimumExtent);
 }
 
 }  // namespace
