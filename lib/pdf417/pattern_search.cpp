@@ -99,6 +99,62 @@ void SortByLine(BoundedList<Hit, N>& hits) {
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.line < b.line; });
 }
 
+// Lines next to lined-up hits of a pass that the regular scan skipped,
+// scanned until this many have been read.
+constexpr int kMaxDenserLines = 64;
+
+// Appends to `lines` the lines of hits that have a hit on the next scanned
+// line close by: a column the scan saw on too few lines to keep.
+template <int N>
+int LinedUpHitLines(BoundedList<Hit, N>& hits, int step, int reach, int* lines, int count) {
+    SortByLine(hits);
+    for (int i = 0; i < hits.size(); ++i) {
+        for (int j = i + 1; j < hits.size() && hits[j].line <= hits[i].line + step; ++j) {
+            if (hits[j].line == hits[i].line + step && std::abs(hits[j].position - hits[i].position) + 1 < reach) {
+                lines[count++] = hits[i].line;
+                lines[count++] = hits[j].line;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// The scan of a pass reads every line-step-th line only, so a low symbol
+// tilted a little offers its start and stop patterns to a few lines: too
+// few for columns. Where the scan leaves room, a pass that gathered no start
+// column, but saw start patterns lined up on neighbouring lines, reads the
+// lines it skipped within a step of the lined-up start and stop hits.
+// Returns false on time-out, and (having read nothing) when no start
+// patterns lined up.
+bool ScanNearLinedUpHits(DecoderState& state, const PassView& view, bool reversedToo) {
+    const int step = std::max(state.options.lineStep, 1);
+    int lines[8 * kMaxHitsPerPass];
+    int count = 0;
+    for (int d = 0; d < (reversedToo ? 2 : 1); ++d) {
+        count = LinedUpHitLines(state.hits[d].start, step, state.scanParameter, lines, count);
+    }
+    if (count == 0) return false;
+    for (int d = 0; d < (reversedToo ? 2 : 1); ++d) {
+        count = LinedUpHitLines(state.hits[d].stop, step, state.scanParameter, lines, count);
+    }
+    std::sort(lines, lines + count);
+    const int middle = view.LineCount() / 2;
+    int next = 0;  // the first line not yet considered
+    int scanned = 0;
+    for (int i = 0; i < count && scanned < kMaxDenserLines; ++i) {
+        const int last = std::min(lines[i] + step - 1, view.LineCount() - 1);
+        for (int line = std::max(lines[i] - step + 1, next); line <= last && scanned < kMaxDenserLines; ++line) {
+            if ((line - middle) % step == 0) continue;  // read by the regular scan
+            if (state.timer.Expired()) return false;
+            ScanPdfLine(state, view, line, reversedToo);
+            ++scanned;
+        }
+        next = std::max(next, last + 1);
+    }
+    return true;
+}
+
 template <int N>
 void SortByExtent(BoundedList<Column, N>& columns) {
     std::stable_sort(columns.begin(), columns.end(),
@@ -106,14 +162,15 @@ void SortByExtent(BoundedList<Column, N>& columns) {
 }
 
 // Gathered columns of one kind, longest first; only the longest when one
-// result is wanted; none when even the longest is too short.
+// result is wanted; none when even the longest spans fewer than
+// `minimumExtent` lines.
 template <int N, int M>
-void ColumnsOf(DecoderState& state, BoundedList<Hit, N>& hits, BoundedList<Column, M>& columns) {
+void ColumnsOf(DecoderState& state, BoundedList<Hit, N>& hits, int minimumExtent, BoundedList<Column, M>& columns) {
     SortByLine(hits);
     GatherColumns(hits, state.scanParameter, columns);
     SortByExtent(columns);
     if (state.options.maxResults == 1) columns.Truncate(1);
-    if (!columns.empty() && columns[0].Extent() < kMinimumFirstExtent) columns.Clear();
+    if (!columns.empty() && columns[0].Extent() < minimumExtent) columns.Clear();
 }
 
 // Keeps the columns that span enough lines, longest first, for pairing.
@@ -126,16 +183,16 @@ void Collect(BoundedList<Column, N>& columns, PassOrientation pass, BoundedList<
 }
 
 // The columns of one pass, fitted and collected; false on time-out.
-bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits) {
+bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::PassHits& hits, int minimumExtent) {
     state.startColumns.Clear();
     state.stopColumns.Clear();
     if (hits.start.size() >= 3 && hits.stop.size() >= 3) {
-        ColumnsOf(state, hits.start, state.startColumns);
-        ColumnsOf(state, hits.stop, state.stopColumns);
+        ColumnsOf(state, hits.start, minimumExtent, state.startColumns);
+        ColumnsOf(state, hits.stop, minimumExtent, state.stopColumns);
     } else if (state.options.oneSidedSearch && hits.stop.size() < 3 && hits.start.size() > 4) {
         // Start patterns alone (a compact symbol); one or two stop hits are
         // chance matches in data, as common as none.
-        ColumnsOf(state, hits.start, state.startColumns);
+        ColumnsOf(state, hits.start, minimumExtent, state.startColumns);
     }
     for (Column& column : state.startColumns) {
         if (!FitColumn(view, column, PatternKind::kStart, state.entry.swing, state.timer)) return false;
@@ -146,6 +203,32 @@ bool ColumnsOfPass(DecoderState& state, const PassView& view, DecoderState::Pass
     Collect(state.startColumns, view.pass(), state.collectedStart);
     Collect(state.stopColumns, view.pass(), state.collectedStop);
     return true;
+}
+
+// The columns of a pass and, when `paired`, of its reversed partner, whose
+// hits the same lines gave; false on time-out.
+bool ColumnsOfPasses(DecoderState& state, const PassOrientation* passes, bool paired, int minimumExtent) {
+    for (int d = 0; d < (paired ? 2 : 1); ++d) {
+        if (!ColumnsOfPass(state, PassView(state.raster, passes[d]), state.hits[d], minimumExtent)) return false;
+    }
+    return true;
+}
+
+// The columns of a scanned pass (and of its reversed partner); when the
+// pass gave no start column, once more after reading the lines next to its
+// lined-up hits. False on time-out.
+bool ColumnsOfScannedLines(DecoderState& state, const PassOrientation* passes, bool paired) {
+    const int startMark = state.collectedStart.size(), stopMark = state.collectedStop.size();
+    if (!ColumnsOfPasses(state, passes, paired, kMinimumFirstExtent)) return false;
+    if (state.collectedStart.size() > startMark || state.options.lineStep <= 1) return true;
+    if (!ScanNearLinedUpHits(state, PassView(state.raster, passes[0]), paired)) return !state.timer.stopped();
+    state.collectedStart.Truncate(startMark);
+    state.collectedStop.Truncate(stopMark);
+    // Columns that only the extra lines make long enough must span two line
+    // steps: a pattern crossed by fewer lines stays out of reach of the line
+    // step, as in the regular scan.
+    const int minimumExtent = std::max(kMinimumFirstExtent, 2 * state.options.lineStep);
+    return ColumnsOfPasses(state, passes, paired, minimumExtent);
 }
 
 }  // namespace
@@ -209,11 +292,8 @@ int SearchStrategy(DecoderState& state, StrategyEntry entry) {
                             passes[p + 1].transposed == passes[p].transposed;
         const PassView view(state.raster, passes[p]);
         state.scanParameter = std::max(2 * state.options.lineStep, 4);
-        if (!ScanPass(state, view, paired) || !ColumnsOfPass(state, view, state.hits[0])) return kNotFound;
-        if (paired) {
-            const PassView reversedView(state.raster, passes[++p]);
-            if (!ColumnsOfPass(state, reversedView, state.hits[1])) return kNotFound;
-        }
+        if (!ScanPass(state, view, paired) || !ColumnsOfScannedLines(state, passes + p, paired)) return kNotFound;
+        if (paired) ++p;
     }
     return BuildCandidates(state);
 }

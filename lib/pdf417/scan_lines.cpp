@@ -149,16 +149,15 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
     }
     while (i < length) {
         if (rising) {
-            // Up to the first sample more than `swing` below the maximum.
-            for (int floor = high - swing; i < length; ++i) {
+            // Up to the first sample more than `swing` below the maximum
+            // (updates without branches: on noisy lines they are
+            // unpredictable).
+            for (; i < length; ++i) {
                 const int v = profile[i];
-                if (v > high) {
-                    high = v;
-                    highAt = i;
-                    floor = high - swing;
-                } else if (v < floor) {
-                    break;
-                }
+                if (v < high - swing) break;
+                const bool higher = v > high;
+                highAt = higher ? i : highAt;
+                high = higher ? v : high;
             }
             if (i == length) break;
             record(crossing(lowAt, highAt, low, high));
@@ -167,15 +166,12 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
             lowAt = i++;
         } else {
             // Up to the first sample more than `swing` above the minimum.
-            for (int ceiling = low + swing; i < length; ++i) {
+            for (; i < length; ++i) {
                 const int v = profile[i];
-                if (v < low) {
-                    low = v;
-                    lowAt = i;
-                    ceiling = low + swing;
-                } else if (v > ceiling) {
-                    break;
-                }
+                if (v > low + swing) break;
+                const bool lower = v < low;
+                lowAt = lower ? i : lowAt;
+                low = lower ? v : low;
             }
             if (i == length) break;
             record(crossing(highAt, lowAt, low, high));

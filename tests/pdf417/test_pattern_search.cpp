@@ -147,4 +147,43 @@ TEST(PatternSearch, LowSymbolNeedsDenseLines) {
     }
 }
 
+// Three rows tilted by 15-20 degrees, scanned every 4th line: the start and
+// stop patterns cross only two or three of those lines, and the lines
+// skipped next to their hits make the columns.
+struct TiltedCase {
+    bool compact;
+    double angle;
+    double moduleSize;
+};
+
+class LowTiltedSymbols : public ::testing::TestWithParam<TiltedCase> {};
+
+TEST_P(LowTiltedSymbols, AreReadWithTheDemonstrationLineStep) {
+    const TiltedCase c = GetParam();
+    symtest::SymbolSpec spec;
+    spec.symbology = c.compact ? BARCODE_PDF417COMP : BARCODE_PDF417;
+    spec.data = "Low and tilted: three rows";
+    spec.option1 = 2;
+    spec.option2 = 8;
+    const symtest::EncodedSymbol symbol = symtest::Encode(spec);
+    ASSERT_EQ(symbol.matrix.Rows(), 3);
+    symtest::Placement at;
+    at.moduleSize = c.moduleSize;
+    at.angleDegrees = c.angle;
+    at.quietZone = 3;
+    symtest::Effects fx;
+    fx.blurSigma = 0.15 * c.moduleSize;
+    fx.noiseSigma = 2;
+    symtest::Scene scene = symtest::Render(symbol, at, fx);
+    const Pdf417Options options = {1, 0, 0, 2, 0, 0, 4};
+    pdf417test::Decoder decoder(scene.image.Height(), scene.image.Width(), &options);
+    ASSERT_EQ(decoder.Decode(scene.image), 1) << decoder.Result()->message;
+    EXPECT_EQ(decoder.Text(), symbol.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renders, LowTiltedSymbols,
+                         ::testing::Values(TiltedCase{false, 17.5, 3.0}, TiltedCase{false, -17, 3.6},
+                                           TiltedCase{false, 197, 2.5}, TiltedCase{false, 107, 3.0},
+                                           TiltedCase{true, 19, 3.6}, TiltedCase{true, 287, 2.5}));
+
 }  // namespace
