@@ -70,11 +70,7 @@ int decodeCodabar(SegmentContext& segment, float* decodability, uint8_t* checkOk
     *decodability = -1.0f;
     *checkOk = 1;
     if (segment.elementCount < kMinElements) return kNotThisSymbology;
-    if (!segment.exactSegment)
-        segment.elementCount = (segment.elementCount - kCharacterElements) / kCharacterPitch * kCharacterPitch +
-                               kCharacterElements;
-    else if (segment.maxStartOffset == 0 && (segment.elementCount - kCharacterElements) % kCharacterPitch != 0)
-        return kNotThisSymbology;
+    if (!fitToWholeCharacters(segment, kCharacterElements, kCharacterPitch)) return kNotThisSymbology;
     const int count = segment.elementCount;
     const int limit = segment.maxStartOffset < 0 ? count - kMinElements : segment.maxStartOffset;
 

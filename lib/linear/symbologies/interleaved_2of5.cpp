@@ -52,20 +52,9 @@ int digitOf(unsigned pattern) {
     return found == kInterleavedDigitPatterns.end() ? -1 : static_cast<int>(found - kInterleavedDigitPatterns.begin());
 }
 
-struct Moments {
-    int n = 0;
-    float s = 0.0f;
-    float q = 0.0f;
-    void add(float w) {
-        ++n;
-        s += w;
-        q += w * w;
-    }
-};
-
 // The narrow elements' uniformity allows for an absolute spread as well:
 // n q <= (0.2 n + 1.01 s) s.
-bool narrowUniform(const Moments& m) {
+bool narrowUniform(const WidthMoments& m) {
     return static_cast<float>(m.n) * m.q <= (0.2f * static_cast<float>(m.n) + 1.01f * m.s) * m.s;
 }
 
@@ -104,11 +93,11 @@ int findStop(const float* widths, int count, int start, int limit) {
 }
 
 // Decodes one group into two digits and records its measurements.
-bool decodeGroup(const float* widths, int first, WidthClassSums& sums, Moments (&wide)[2], TwoWidthMargins& margins,
+bool decodeGroup(const float* widths, int first, WidthClassSums& sums, WidthMoments (&wide)[2], TwoWidthMargins& margins,
                  int (&digits)[2]) {
     const GroupMaxima m = groupMaxima(widths, first);
     unsigned patterns[2] = {0, 0};  // bars, spaces
-    Moments group[4];               // wide bar, wide space, narrow bar, narrow space
+    WidthMoments group[4];               // wide bar, wide space, narrow bar, narrow space
     float total = 0.0f;
     float largestNarrow = 0.0f;
     float smallestWide = 1e30f;
@@ -147,7 +136,7 @@ bool decodeOneDirection(const float* widths, int count, int maxStartOffset, bool
     static constexpr int kMaxGroups = kMaxElements / kGroupElements;
     TwoWidthMargins margins[kMaxGroups];
     WidthClassSums sums;
-    Moments lastWide[2];  // wide bars and wide spaces of the last group
+    WidthMoments lastWide[2];  // wide bars and wide spaces of the last group
     int groups = 0;
     read.digitCount = 0;
     for (int first = start + kStartElements; first + kGroupElements <= end - kStopElements;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "linear/scan/symbology_decoder.h"
+
 namespace symdec::linear {
 
 namespace {
@@ -9,17 +11,6 @@ namespace {
 // Limits of n * sum of squares against (sum)^2 for the four element classes.
 constexpr float kWideUniformity = 1.02f;
 constexpr float kNarrowUniformity = 1.2f;
-
-struct ClassMoments {
-    int n = 0;
-    float s = 0.0f;
-    float q = 0.0f;
-    void add(float w) {
-        ++n;
-        s += w;
-        q += w * w;
-    }
-};
 
 // margin / scale, or 0 when the scale is not positive (a degenerate read).
 float relativeMargin(float margin, float scale) { return scale > 0.0f ? margin / scale : 0.0f; }
@@ -33,7 +24,7 @@ bool recogniseTwoWidth(const float* widths, int start, int count, float threshol
     const float threshold = thresholdRatio * total;
 
     unsigned pattern = 0;
-    ClassMoments moments[4];
+    WidthMoments moments[4];
     float largestNarrow = 0.0f;
     float smallestWide = total;
     for (int k = 0; k < count; ++k) {
@@ -60,6 +51,15 @@ bool recogniseTwoWidth(const float* widths, int start, int count, float threshol
         if (!uniformWithin(moments[cls].n, moments[cls].s, moments[cls].q, limit)) return false;
     }
     return true;
+}
+
+bool fitToWholeCharacters(SegmentContext& segment, int characterElements, int pitch) {
+    const int extra = (segment.elementCount - characterElements) % pitch;
+    if (!segment.exactSegment) {
+        segment.elementCount -= extra;
+        return true;
+    }
+    return segment.maxStartOffset != 0 || extra == 0;
 }
 
 float twoWidthDecodability(const WidthClassSums& sums, const TwoWidthMargins* characters, int count) {

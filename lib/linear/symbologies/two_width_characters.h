@@ -5,6 +5,21 @@
 
 namespace symdec::linear {
 
+struct SegmentContext;
+
+// Count, sum and sum of squares of a set of element widths, for the
+// uniformity tests.
+struct WidthMoments {
+    int n = 0;
+    float s = 0.0f;
+    float q = 0.0f;
+    void add(float w) {
+        ++n;
+        s += w;
+        q += w * w;
+    }
+};
+
 // Running sums of the element widths of one read by class.
 struct WidthClassSums {
     enum Class { kWideBar, kWideSpace, kNarrowBar, kNarrowSpace };
@@ -51,6 +66,12 @@ bool recogniseTwoWidth(const float* widths, int start, int count, float threshol
 inline bool uniformWithin(int n, float s, float q, float limit) {
     return static_cast<float>(n) * q <= limit * s * s;
 }
+
+// Fits a segment to whole characters of `characterElements` elements every
+// `pitch` elements (the intercharacter gap included): a segment of unknown
+// extent is cut to the last whole character; an exact segment read from its
+// first element must already end on one. False when it does not.
+bool fitToWholeCharacters(SegmentContext& segment, int characterElements, int pitch);
 
 // Decodability of a read from its running means and its characters' margins:
 // the least over the characters of the distance of the largest narrow and the
