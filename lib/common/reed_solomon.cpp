@@ -9,26 +9,70 @@ namespace {
 // a decode is accepted.
 enum class Variant { NarrowSense, QrCode };
 
+// GfMul without its division: a logarithm is at most the group order (a
+// byte field stores log 1 as the order), so one subtraction reduces the sum.
+template <class Field>
+uint16_t Mul(const Field& f, uint16_t a, uint16_t b) {
+    if (a == 0 || b == 0) return 0;
+    int e = f.Log(a) + f.Log(b);
+    if (e >= f.order) e -= f.order;
+    return f.Exp(e);
+}
+
 template <class Field>
 uint16_t PolyEval(const Field& f, const uint16_t* poly, int degree, uint16_t x) {
     uint16_t value = poly[degree];
-    for (int i = degree - 1; i >= 0; --i) value = static_cast<uint16_t>(GfMul(f, value, x) ^ poly[i]);
+    for (int i = degree - 1; i >= 0; --i) value = static_cast<uint16_t>(Mul(f, value, x) ^ poly[i]);
     return value;
 }
 
-// Syndromes S_j = c(alpha^(firstRoot + j)), j = 0 .. count-1; true when all are 0.
+// Syndromes S_j = c(alpha^(firstRoot + j)), j = 0 .. count-1; true when all
+// are 0. Word p adds words[p] * alpha^((firstRoot + j) p) to S_j: its
+// exponent grows by p from one syndrome to the next, so the syndromes
+// accumulate independently, without a chain of dependent multiplications.
 template <class Field>
 bool ComputeSyndromes(const Field& f, const uint16_t* words, int n, int firstRoot, int count, uint16_t* syndromes) {
-    bool clean = true;
-    for (int j = 0; j < count; ++j) {
-        syndromes[j] = PolyEval(f, words, n - 1, GfPow(f, firstRoot + j));
-        if (syndromes[j] != 0) clean = false;
+    std::fill(syndromes, syndromes + count, uint16_t{0});
+    for (int p = 0; p < n; ++p) {  // n <= order, so p is its own residue
+        if (words[p] == 0) continue;
+        int e = (f.Log(words[p]) + firstRoot * p) % f.order;
+        for (int j = 0; j < count; ++j) {
+            syndromes[j] ^= f.Exp(e);
+            e += p;
+            if (e >= f.order) e -= f.order;
+        }
     }
-    return clean;
+    return std::all_of(syndromes, syndromes + count, [](uint16_t v) { return v == 0; });
+}
+
+// Chien search: the positions p < n where Lambda(alpha^-p) = 0, stopping at
+// `limit` roots; returns their count. Term i of Lambda(alpha^-p) has the
+// logarithm log(lambda_i) - i p, kept in `termLog` (kNoTerm for a zero
+// coefficient) and stepped from one position to the next.
+template <class Field>
+int FindErrorPositions(const Field& f, const uint16_t* lambda, int degree, int n, int limit, uint16_t* termLog,
+                       uint16_t* positions) {
+    constexpr uint16_t kNoTerm = 0xFFFF;
+    for (int i = 0; i <= degree; ++i) termLog[i] = lambda[i] == 0 ? kNoTerm : static_cast<uint16_t>(f.Log(lambda[i]) % f.order);
+    int roots = 0;
+    for (int p = 0; p < n && roots < limit; ++p) {
+        uint16_t value = 0;
+        for (int i = 0; i <= degree; ++i) {
+            if (termLog[i] == kNoTerm) continue;
+            value ^= f.Exp(termLog[i]);
+            const int e = termLog[i] - i;  // degree <= t < order
+            termLog[i] = static_cast<uint16_t>(e < 0 ? e + f.order : e);
+        }
+        if (value == 0) positions[roots++] = static_cast<uint16_t>(p);
+    }
+    return roots;
 }
 
 // Berlekamp-Massey over S_1 .. S_2t (syndromes[0 .. twoT-1]); returns the
-// degree L of the error locator left in work.locator.
+// degree L of the error locator left in work.locator. Every loop runs only
+// over the terms that can be non-zero: lambda has degree at most
+// lambdaDegree and the correction polynomial at most correctionDegree; the
+// workspace is zero beyond them.
 template <class Field>
 int BerlekampMassey(const Field& f, int twoT, RsWorkspace& work) {
     uint16_t* lambda = work.locator.data();
@@ -37,18 +81,26 @@ int BerlekampMassey(const Field& f, int twoT, RsWorkspace& work) {
     const uint16_t* s = work.syndromes.data();
     lambda[0] = correction[0] = 1;
     int length = 0;
+    int lambdaDegree = 0;
+    int correctionDegree = 0;
     for (int step = 1; step <= twoT; ++step) {
         uint16_t delta = s[step - 1];
-        for (int i = 1; i <= length; ++i) delta ^= GfMul(f, lambda[i], s[step - 1 - i]);
+        for (int i = 1; i <= length; ++i) delta ^= Mul(f, lambda[i], s[step - 1 - i]);
         // correction <- x * correction
-        for (int i = twoT; i > 0; --i) correction[i] = correction[i - 1];
+        correctionDegree = std::min(correctionDegree + 1, twoT);
+        for (int i = correctionDegree; i > 0; --i) correction[i] = correction[i - 1];
         correction[0] = 0;
         if (delta == 0) continue;
-        std::copy_n(lambda, twoT + 1, previous);
-        for (int i = 0; i <= twoT; ++i) lambda[i] ^= GfMul(f, delta, correction[i]);
+        const int previousDegree = lambdaDegree;
+        std::copy_n(lambda, previousDegree + 1, previous);
+        lambdaDegree = std::max(lambdaDegree, correctionDegree);
+        for (int i = 0; i <= correctionDegree; ++i) lambda[i] ^= Mul(f, delta, correction[i]);
         if (2 * length <= step - 1) {
             length = step - length;
-            for (int i = 0; i <= twoT; ++i) correction[i] = GfDiv(f, previous[i], delta);
+            const uint16_t deltaInverse = GfDiv(f, 1, delta);
+            for (int i = 0; i <= previousDegree; ++i) correction[i] = Mul(f, previous[i], deltaInverse);
+            std::fill(correction + previousDegree + 1, correction + correctionDegree + 1, uint16_t{0});
+            correctionDegree = previousDegree;
         }
     }
     return length;
@@ -56,10 +108,10 @@ int BerlekampMassey(const Field& f, int twoT, RsWorkspace& work) {
 
 // Omega(x) = S(x) * Lambda(x) mod x^2t, with S(x) = S_1 + S_2 x + ...
 template <class Field>
-void ErrorEvaluator(const Field& f, int twoT, RsWorkspace& work) {
+void ErrorEvaluator(const Field& f, int twoT, int degree, RsWorkspace& work) {
     for (int i = 0; i < twoT; ++i) {
         uint16_t value = 0;
-        for (int j = 0; j <= i; ++j) value ^= GfMul(f, work.syndromes[i - j], work.locator[j]);
+        for (int j = 0; j <= std::min(i, degree); ++j) value ^= Mul(f, work.syndromes[i - j], work.locator[j]);
         work.evaluator[i] = value;
     }
 }
@@ -68,11 +120,11 @@ void ErrorEvaluator(const Field& f, int twoT, RsWorkspace& work) {
 template <class Field>
 uint16_t LocatorDerivative(const Field& f, const uint16_t* lambda, int degree, uint16_t x) {
     uint16_t value = 0;
-    const uint16_t xSquared = GfMul(f, x, x);
+    const uint16_t xSquared = Mul(f, x, x);
     uint16_t power = 1;  // x^(i-1) for odd i
     for (int i = 1; i <= degree; i += 2) {
-        value ^= GfMul(f, lambda[i], power);
-        power = GfMul(f, power, xSquared);
+        value ^= Mul(f, lambda[i], power);
+        power = Mul(f, power, xSquared);
     }
     return value;
 }
@@ -102,13 +154,16 @@ int DecodeBlock(const Field& f, Variant variant, int k, int r, uint16_t* words, 
     if (ComputeSyndromes(f, words, n, firstRoot, syndromeCount, work.syndromes.data())) return 0;
 
     const int degree = BerlekampMassey(f, twoT, work);
-    ErrorEvaluator(f, twoT, work);
+    // A locator longer than t means more errors than the code corrects: any
+    // correction of at most t words that restored a codeword would give a
+    // shorter locator, which Berlekamp-Massey would have found.
+    if (degree > t) return kRsUncorrectable;
+    ErrorEvaluator(f, twoT, degree, work);
 
-    // Chien search, stopping at t roots.
-    int roots = 0;
-    for (int p = 0; p < n && roots < t; ++p) {
-        if (PolyEval(f, work.locator.data(), degree, GfPow(f, -p)) == 0) work.errorIndex[roots++] = static_cast<uint16_t>(p);
-    }
+    const int roots = FindErrorPositions(f, work.locator.data(), degree, n, t, work.scratch.data(), work.errorIndex.data());
+    // Fewer roots than the locator's degree: by the same argument no
+    // correction at these positions can restore a codeword.
+    if (roots != degree) return kRsUncorrectable;
 
     int corrected = 0;
     for (int i = 0; i < roots; ++i) {
