@@ -73,32 +73,38 @@ uint8_t FromNeighbour(const RowRuns& neighbour, int c0, int c1, uint8_t bit, int
 
 // One row of a sweep. Every run first takes the depth reached from the row
 // swept before (above in the downward sweep, below in the upward one); in
-// the upward sweep it keeps its downward depth when that is smaller (`d`
-// holds it, one value per run). An edge row starts from its colour. Then the
-// passes along the row: every pixel of a run reaches every other without a
-// colour change, so a run has a single depth; each run is at most its
+// the upward sweep it keeps its downward depth when that is smaller. Then
+// the passes along the row: every pixel of a run reaches every other without
+// a colour change, so a run has a single depth; each run is at most its
 // neighbour's + 1 (neighbouring runs differ in colour) and the two end runs
-// at most 1 (keeping parity). Writes the row's depths to `d` and returns the
-// row's largest depth.
+// at most 1 (keeping parity). Both sweeps split a row into the same runs, so
+// the downward sweep leaves only its run depths in `d`, one byte per run
+// (d[k] for run k); the upward sweep reads them back and fills `d` with the
+// depth of every pixel. Returns the row's largest depth.
 int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d) {
     const int n = runs.count = FindRuns(colour, w, runs.starts);
     uint8_t* runDepth = runs.depths;
     int first = 0;
+    int limit = colour[0] & 1;  // from the left edge, then from the run before
     for (int k = 0; k < n; ++k) {
         const int c0 = runs.starts[k], c1 = runs.starts[k + 1];
         const uint8_t bit = colour[c0] & 1;
         uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c0, c1, bit, first);
-        if (upward) smallest = std::min(smallest, d[c0]);
-        runDepth[k] = smallest;
+        if (upward) smallest = std::min(smallest, d[k]);
+        runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
+        limit = runDepth[k] + 1;
     }
-    runDepth[0] = std::min<uint8_t>(runDepth[0], colour[0] & 1);
-    for (int k = 1; k < n; ++k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k - 1] + 1);
-    runDepth[n - 1] = std::min<uint8_t>(runDepth[n - 1], colour[w - 1] & 1);
-    for (int k = n - 2; k >= 0; --k) runDepth[k] = std::min<uint8_t>(runDepth[k], runDepth[k + 1] + 1);
     int deepest = 0;
-    for (int k = 0; k < n; ++k) {
-        std::memset(d + runs.starts[k], runDepth[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
-        deepest = std::max<int>(deepest, runDepth[k]);
+    limit = colour[w - 1] & 1;  // from the right edge, then from the run after
+    for (int k = n - 1; k >= 0; --k) {
+        runDepth[k] = static_cast<uint8_t>(std::min<int>(runDepth[k], limit));
+        limit = runDepth[k] + 1;
+        if (upward) {
+            std::memset(d + runs.starts[k], runDepth[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
+            deepest = std::max<int>(deepest, runDepth[k]);
+        } else {
+            d[k] = runDepth[k];
+        }
     }
     return deepest;
 }
