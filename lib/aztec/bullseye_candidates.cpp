@@ -20,7 +20,8 @@ constexpr int kMaxRingRun = 400;
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
 // number of runs. The thresholded pixels are 0 or 255, so eight columns at a
 // time XORed with their left neighbours leave 0xFF bytes exactly where a run
-// starts (little-endian: byte i is column c + i).
+// starts (little-endian: byte i is column c + i); their top bits, one per
+// start, are taken lowest first.
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     static_assert(std::endian::native == std::endian::little);
     int n = 0;
@@ -30,10 +31,8 @@ int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
         uint64_t here, before;
         std::memcpy(&here, colour + c, 8);
         std::memcpy(&before, colour + c - 1, 8);
-        for (uint64_t changes = here ^ before; changes != 0;) {
-            const int byte = std::countr_zero(changes) / 8;
-            starts[n++] = c + byte;
-            changes &= ~(uint64_t{0xFF} << (8 * byte));
+        for (uint64_t starts8 = (here ^ before) & 0x8080808080808080; starts8 != 0; starts8 &= starts8 - 1) {
+            starts[n++] = c + std::countr_zero(starts8) / 8;
         }
     }
     for (; c < w; ++c) {
@@ -262,6 +261,25 @@ bool FindBullseyeNear(const Plane& binary, PointF mean, PointF seed, PointF& cen
     return false;
 }
 
+// The last column at or before `column` whose byte equals `value`, or -1;
+// eight columns at a time, a byte of `row ^ value` is zero exactly where the
+// top bit of ~((x & 0x7F) + 0x7F | x | 0x7F) is set (no carry leaves a byte).
+int FindLastEqual(const uint8_t* row, int column, uint8_t value) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    const uint64_t pattern = 0x0101010101010101 * value;
+    for (; column >= 7; column -= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + column - 7, 8);
+        const uint64_t x = word ^ pattern;
+        const uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+        if (equal != 0) return column - 7 + (63 - std::countl_zero(equal)) / 8;
+    }
+    for (; column >= 0; --column) {
+        if (row[column] == value) return column;
+    }
+    return -1;
+}
+
 bool IsListed(const CandidateList& candidates, PointF centre) {
     for (int i = 0; i < candidates.count; ++i) {
         if (Length(candidates.centres[static_cast<size_t>(i)] - centre) < 2.0f) return true;
@@ -281,8 +299,9 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
         for (int r = h - 1; r >= 0; --r) {
             if (scratch.rowDeepest[r] < seedDepth) continue;
             const uint8_t* d = depth.Row(r);
-            for (int c = w - 1; c >= 0; --c) {
-                if (d[c] != seedDepth) continue;
+            // A flood marks its pixels, so every search sees the row as it is now.
+            for (int c = FindLastEqual(d, w - 1, static_cast<uint8_t>(seedDepth)); c >= 0;
+                 c = FindLastEqual(d, c - 1, static_cast<uint8_t>(seedDepth))) {
                 PointF centre = FloodRegion(binary, depth, r, c, pending);
                 if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
                     IsListed(candidates, centre))
