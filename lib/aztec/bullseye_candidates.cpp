@@ -58,15 +58,15 @@ struct RowRuns {
 };
 
 // The smallest depth reached from the runs of the neighbouring row that
-// share a column with columns c0 .. c1 - 1, searching from run `first` (the
-// neighbour's run holding c0); `first` is left at the neighbour's run
-// holding c1 - 1, which may reach into the next run too.
-uint8_t FromNeighbour(const RowRuns& neighbour, int c0, int c1, uint8_t bit, int& first) {
+// share a column with columns c0 .. c1 - 1, starting at run `first` (the
+// neighbour's run holding c0); leaves `first` at the neighbour's run holding
+// c1, where the next run of this row starts. The neighbour's last run ends at
+// the row's width, which bounds the scan.
+uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first) {
     uint8_t smallest = kFlooded;
     int j = first;
-    while (neighbour.starts[j + 1] <= c0) ++j;
-    for (; j < neighbour.count && neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, Step(neighbour.depths[j], bit));
-    first = std::max(j - 1, 0);
+    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, Step(neighbour.depths[j], bit));
+    first = neighbour.starts[j] == c1 ? j : j - 1;
     return smallest;
 }
 
@@ -88,7 +88,7 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
     for (int k = 0; k < n; ++k) {
         const int c0 = runs.starts[k], c1 = runs.starts[k + 1];
         const uint8_t bit = colour[c0] & 1;
-        uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c0, c1, bit, first);
+        uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c1, bit, first);
         if (upward) smallest = std::min(smallest, d[k]);
         runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
         limit = runDepth[k] + 1;
