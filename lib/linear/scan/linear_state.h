@@ -120,7 +120,7 @@ struct LinearDecoderState {
     int imageStatus = 1;
     unsigned char sharedArea[kSharedAreaSize] = {};
 
-    // --- Part: sampling and edges ---
+    // --- sampling and edges ---
     WindowTable windows;
     int histogram[256] = {};
     int histogramBanks[2][256] = {};   // counters of a coarse-line window, zero between windows
