@@ -132,11 +132,12 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
 
 namespace {
 
-void appendRun(RunList& runs, int start, int length, bool dark) {
+void appendRun(RunList& runs, int start, int length, bool dark, int extreme) {
     if (runs.count >= kMaxRuns) return;
     runs.start[runs.count] = start;
     runs.length[runs.count] = length;
     runs.dark[runs.count] = dark ? 1 : 0;
+    runs.extreme[runs.count] = static_cast<uint8_t>(extreme);
     ++runs.count;
 }
 
@@ -168,13 +169,14 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
         high = std::max(high, static_cast<int>(line[i]));
     }
     if (high - low <= hysteresis) {
-        appendRun(runs, from, n, false);
+        appendRun(runs, from, n, false, high);
         return runs.count;
     }
     // The larger step so far tells the colour of the first run.
     bool dark = bestRise >= bestFall;
     int boundary = dark ? bestRisePos : bestFallPos;
-    appendRun(runs, from, boundary, dark);
+    const auto [firstDarkest, firstLightest] = std::minmax_element(line, line + boundary);
+    appendRun(runs, from, boundary, dark, dark ? *firstDarkest : *firstLightest);
     dark = !dark;
 
     // Each run is followed in u = +grey (dark run) or -grey (light run), so
@@ -224,13 +226,13 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
         if (v <= run.minimum + hysteresis || run.risePos <= boundary) continue;
         // The run ends at its steepest rise; the next one, seen in -u, has
         // its minimum and steepest rise from what followed that rise.
-        appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0);
+        appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0, run.sign * run.minimum);
         boundary = run.risePos;
         Run next = begin(-run.sign, run.fallPos, run.fall, i);
         next.minimum = -run.maximum;
         run = next;
     }
-    appendRun(runs, from + boundary, n - boundary, run.sign > 0);
+    appendRun(runs, from + boundary, n - boundary, run.sign > 0, run.sign * run.minimum);
     return runs.count;
 }
 
@@ -239,14 +241,38 @@ namespace {
 int lengthTolerance(int length) { return length < 2 ? 0 : (length < 8 ? 1 : 2); }
 
 // Direction from the shift of matching runs on a neighbouring line at
-// offset `side` (wide elements).
+// offset `side` (wide elements): the strong runs s.runs[2] against all runs
+// of the neighbour.
 BarDirection matchNeighbour(LinearDecoderState& s, int from, int to, int position,
                             bool horizontal, int contrast, int side) {
     const int lines = horizontal ? s.height : s.width;
     const int neighbour = position + side;
     if (neighbour < 0 || neighbour >= lines) return {};
     segmentRuns(s, s.runs[1], from, to, neighbour, contrast, horizontal);
-    return matchRunShift(s, s.runs[0], s.runs[1], position, horizontal, side);
+    return matchRunShift(s, s.runs[2], s.runs[1], position, horizontal, side);
+}
+
+// The choice of the direction test. A window that only grazes a symbol has
+// a contrast near the noise level, so its runs are mostly noise, and among
+// many noise runs a few always shift alike by chance; each such direction
+// costs a full scan-line attempt. Only runs that swing more than twice the
+// window's contrast from a neighbouring run are therefore matched: bars
+// swing about three times the contrast of a window they fill, and far more
+// in a window they merely graze, while noise runs barely exceed it.
+int keepStrongRuns(const RunList& runs, int contrast, RunList& strong) {
+    strong.count = 0;
+    const int least = 2 * contrast;
+    for (int k = 0; k < runs.count; ++k) {
+        const int before = k > 0 ? std::abs(runs.extreme[k] - runs.extreme[k - 1]) : 0;
+        const int after = k + 1 < runs.count ? std::abs(runs.extreme[k] - runs.extreme[k + 1]) : 0;
+        if (std::max(before, after) <= least) continue;
+        const int i = strong.count++;
+        strong.start[i] = runs.start[k];
+        strong.length[i] = runs.length[k];
+        strong.dark[i] = runs.dark[k];
+        strong.extreme[i] = runs.extreme[k];
+    }
+    return strong.count;
 }
 
 }  // namespace
@@ -383,6 +409,7 @@ BarDirection estimateBarDirection(LinearDecoderState& s, int from, int to, int p
     const int runs = segmentRuns(s, s.runs[0], from, to, position, contrast, horizontal);
     if (runs < 3) return {};
     if (4 * runs <= to - from + 1) {
+        if (keepStrongRuns(s.runs[0], contrast, s.runs[2]) < 3) return {};
         const int step = s.options.scanLineDistance;
         BarDirection d = matchNeighbour(s, from, to, position, horizontal, contrast, -step);
         if (!d.found) d = matchNeighbour(s, from, to, position, horizontal, contrast, step);

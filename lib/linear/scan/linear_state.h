@@ -78,6 +78,7 @@ struct RunList {
     int start[kMaxRuns];
     int length[kMaxRuns];
     uint8_t dark[kMaxRuns];
+    uint8_t extreme[kMaxRuns];  // darkest grey of a dark run, lightest of a light one
     int count = 0;
 };
 
@@ -119,11 +120,11 @@ struct LinearDecoderState {
     int imageStatus = 1;
     unsigned char sharedArea[kSharedAreaSize] = {};
 
-    // --- Part: sampling and edges ---
+    // --- sampling and edges ---
     WindowTable windows;
     int histogram[256] = {};
     int histogramBanks[2][256] = {};   // counters of a coarse-line window, zero between windows
-    RunList runs[3];                   // the coarse line and its two neighbours
+    RunList runs[3];                   // the coarse line and its two neighbours, or its strong runs
     unsigned char lineBuffer[kMaxImageSide];    // a coarse line stretch being segmented
     unsigned char columnBuffer[kMaxImageSide];  // a coarse image column being scanned
     bool narrowElements = false;

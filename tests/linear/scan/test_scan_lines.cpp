@@ -116,6 +116,21 @@ TEST(BarDirection, UprightBarsGiveAFullRow) {
     EXPECT_EQ(std::abs(s.scanEnd.x - s.scanStart.x), 199);
 }
 
+TEST(BarDirection, RipplesNearTheWindowContrastDoNotSteerIt) {
+    ProfileFixture f(200, 60);
+    auto& s = f.state();
+    // Slanted ripples of 8 grey levels, then a few upright bars at the end
+    // of a window whose contrast is near the noise level.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            s.rows[y][x] = x < 150 ? static_cast<unsigned char>(200 + 8 * (((x + y / 2) / 6) % 2))
+                                   : ((x / 6) % 2 ? 20 : 210);
+    const BarDirection d = estimateBarDirection(s, 20, 180, 30, true, 5);
+    ASSERT_TRUE(d.found);
+    EXPECT_DOUBLE_EQ(d.vy, 0.0);
+    EXPECT_GE(d.point.x, 144);
+}
+
 TEST(BarDirection, SlantedNarrowBarsAreFoundFromGradients) {
     ProfileFixture f(200, 100);
     auto& s = f.state();
