@@ -24,13 +24,15 @@ long squaredDistance(Point a, Point b) {
 // sensible and comparable lengths. A line that meets only the bars of such
 // a symbol left of where a tilted edge of it cuts them reads a shorter
 // symbol of the same kind, and its outline narrows to a point there.
-bool plausibleOutline(const Quad& q) {
+// `endRatio` bounds the ratio of the squared lengths of the two bar-wise
+// sides.
+bool plausibleOutline(const Quad& q, long endRatio) {
     const long d01 = squaredDistance(q.corner[0], q.corner[1]);
     const long d23 = squaredDistance(q.corner[2], q.corner[3]);
     const long d03 = squaredDistance(q.corner[0], q.corner[3]);
     const long d12 = squaredDistance(q.corner[1], q.corner[2]);
     const long along = std::max(d01, d23), across = std::max(d03, d12);
-    return d01 <= 16 * d23 && d23 <= 16 * d01 && d03 <= 4 * d12 && d12 <= 4 * d03 && d01 >= 10 &&
+    return d01 <= endRatio * d23 && d23 <= endRatio * d01 && d03 <= 4 * d12 && d12 <= 4 * d03 && d01 >= 10 &&
            d23 >= 10 && d03 >= 15 && d12 >= 15 && 64 * across >= along && across <= 1024 * along;
 }
 
@@ -201,7 +203,13 @@ ReadPlacement placeRead(LinearDecoderState& s, int id, Point start, Point end, P
         return ReadPlacement::kOverlap;
     if ((dx == 0 && dy == 0) || !traceCorners(s, start, end, candidate, dx, dy, readReversed, quad))
         return ReadPlacement::kOverlap;
-    if ((id == kPharmacode || id == kInterleaved2of5) && !plausibleOutline(*quad)) return ReadPlacement::kOverlap;
+    // Pharmacode bars may differ in height by the symbol's design; the bars
+    // of an Interleaved 2 of 5 symbol all have the same height, so its two
+    // bar-wise sides differ only by perspective and tracing (at most twice
+    // the length), while a line that leaves the symbol through the bars'
+    // ends traces one short side there.
+    if (id == kPharmacode && !plausibleOutline(*quad, 16)) return ReadPlacement::kOverlap;
+    if (id == kInterleaved2of5 && !plausibleOutline(*quad, 4)) return ReadPlacement::kOverlap;
 
     if (otherSymbology) {
         if (s.wrongBoxCount < kMaxWrongBoxes) s.wrongBoxes[s.wrongBoxCount++] = *quad;

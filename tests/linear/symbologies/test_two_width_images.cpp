@@ -65,16 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Interleaved 2 of 5 symbols turned so that their edges cut the bars
 // obliquely: a line near a corner meets a run of bars that reads as a
-// shorter symbol ("25", "4733"), with light label on both sides. Only the
-// whole symbol is reported. In the first scene the part's outline narrows to
-// a point; in the second the slot lines beside the part all end where its
-// line leaves the bars.
+// shorter symbol ("25", "4733", "25"), with light label on both sides. Only
+// the whole symbol is reported, if it is read at all. In the first scene the
+// part's outline narrows to a point; in the second the slot lines beside the
+// part all end where its line leaves the bars; in the third, a tilted and
+// strongly blurred symbol among clutter that is not read as a whole, the
+// line crosses the bars obliquely and its outline is four times shorter at
+// one end than at the other.
 TEST(TwoWidthImages, PartOfATiltedInterleavedSymbolIsNotASymbol) {
     struct Case {
         symtest::SymbolSpec spec;
         symtest::Placement at;
         symtest::Effects fx;
         const char* text;
+        bool read = true;  // the whole symbol is read
     };
     const Case cases[] = {
         {{BARCODE_ITF14, "3840594246662"},
@@ -93,6 +97,19 @@ TEST(TwoWidthImages, PartOfATiltedInterleavedSymbolIsNotASymbol) {
           .gradientAngleDegrees = 25.311529627069831, .vignette = 0.091394886421039712,
           .blurSigma = 0.60499979612282462, .noiseSigma = 4.3098229495808482, .seed = 382528535},
          "473319"},
+        {{BARCODE_C25INTER, "61405703503625"},
+         {.moduleSize = 4.5762115032412112, .quietZone = 10.0, .centerX = 452.10672468726796,
+          .centerY = 468.73007298873318, .angleDegrees = 273.50570878945291,
+          .cornerShift = {{{19.235121684783337, 0.94207700339859457},
+                           {-4.7384186023584931, 6.3703449575357922},
+                           {-29.086573621093962, 25.214041383432459},
+                           {6.9209365354208785, 0.36957247654822822}}},
+          .inkSpread = -0.025230171438306581, .darkLevel = 98, .lightLevel = 190},
+         {.width = 1280, .height = 960, .backgroundLevel = 152, .clutter = 0.60653597642667589,
+          .illuminationGradient = 0.28935839859768747, .gradientAngleDegrees = 0.76285729184746742,
+          .vignette = 0.25957949592266233, .blurSigma = 1.6135457092825636, .noiseSigma = 9.157393763307482,
+          .seed = 1268732427},
+         "61405703503625", false},
     };
     lineartest::Decoder decoder;
     LinearOptionSet* set = decoder.Options([](LinearOptions& o) {
@@ -102,8 +119,10 @@ TEST(TwoWidthImages, PartOfATiltedInterleavedSymbolIsNotASymbol) {
     for (const Case& c : cases) {
         symtest::Scene scene = symtest::Render(symtest::Encode(c.spec), c.at, c.fx);
         const auto reads = decoder.Decode(scene.image, set);
-        ASSERT_EQ(reads.size(), 1u) << c.text;
-        EXPECT_EQ(reads[0].text, c.text);
+        ASSERT_EQ(reads.size(), c.read ? 1u : 0u) << c.text;
+        if (c.read) {
+            EXPECT_EQ(reads[0].text, c.text);
+        }
     }
 }
 
