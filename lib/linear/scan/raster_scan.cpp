@@ -203,11 +203,12 @@ ReadPlacement placeRead(LinearDecoderState& s, int id, Point start, Point end, P
         return ReadPlacement::kOverlap;
     if ((dx == 0 && dy == 0) || !traceCorners(s, start, end, candidate, dx, dy, readReversed, quad))
         return ReadPlacement::kOverlap;
-    // Pharmacode bars may differ in height by the symbol's design; the bars
-    // of an Interleaved 2 of 5 symbol all have the same height, so its two
+    // Pharmacode reads may trace sides up to four times apart. The bars of
+    // an Interleaved 2 of 5 symbol all have the same height, so its two
     // bar-wise sides differ only by perspective and tracing (at most twice
-    // the length), while a line that leaves the symbol through the bars'
-    // ends traces one short side there.
+    // the length), while a line that leaves the symbol obliquely through the
+    // bars' ends traces one short side there. Renders of every tier read as
+    // many symbols with this bound as with the looser one.
     if (id == kPharmacode && !plausibleOutline(*quad, 16)) return ReadPlacement::kOverlap;
     if (id == kInterleaved2of5 && !plausibleOutline(*quad, 4)) return ReadPlacement::kOverlap;
 
