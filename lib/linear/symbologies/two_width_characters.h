@@ -38,16 +38,20 @@ struct WidthClassSums {
 
 // What a character (or an Interleaved 2 of 5 digit group) contributes to the
 // decodability: its wide/narrow threshold and its worst-placed elements.
+// Without default values: the decoders keep one per character of a read in
+// arrays sized for the longest possible segment, which are filled as the
+// characters are read and never read beyond, so that clearing them on every
+// decode call would cost more than the decode.
 struct TwoWidthMargins {
-    float threshold = 0.0f;
-    float largestNarrow = 0.0f;
-    float smallestWide = 0.0f;
+    float threshold;
+    float largestNarrow;
+    float smallestWide;
 };
 
 struct TwoWidthCharacter {
     unsigned pattern = 0;  // wide = 1, first element in reading order most significant
     float width = 0.0f;    // total width of the character's elements
-    TwoWidthMargins margins;
+    TwoWidthMargins margins{};
 };
 
 // Threshold of a character as a fraction of its total width.
