@@ -46,22 +46,30 @@ Stretch stretchBefore(const unsigned char* line, int from, int start) {
     return t;
 }
 
-// Sum of swings and number of direction reversals over start..end. The
-// loop is written without branches: with noise, reversals are
-// unpredictable.
+// Sum of swings and number of direction reversals over start..end. A swing
+// is the rise or fall of a monotone stretch that a reversal completes, and
+// such a stretch rises or falls by the sum of its absolute steps: the swings
+// add up to the absolute steps travelled from the start of the stretch in
+// progress before `start` up to the latest reversal. The loop sums steps and
+// keeps that sum at each reversal, without branches: with noise, reversals
+// are unpredictable.
 void trackWindow(const unsigned char* line, int start, int end, Stretch t, int& activity, int& extrema) {
-    int previous = t.previous, direction = t.direction, runStart = t.runStart;
+    int previous = t.previous;
+    int lastStep = t.direction;  // its sign is the direction of the stretch in progress
+    int travelled = std::abs(t.previous - t.runStart);
+    int completed = 0, reversals = 0;
     for (int i = start; i <= end; ++i) {
         const int v = line[i];
-        const int turn = (v > previous) - (v < previous);
-        const int reversed = -static_cast<int>(turn + direction == 0 && turn != 0);  // all ones
-        activity += reversed & std::abs(previous - runStart);
-        extrema -= reversed;
-        runStart = (previous & reversed) | (runStart & ~reversed);
-        const int moved = -static_cast<int>(turn != 0);
-        direction = (turn & moved) | (direction & ~moved);
+        const int step = v - previous;
+        const int reversed = (step * lastStep) >> 31;  // all ones when the signs differ
+        completed = reversed ? travelled : completed;
+        reversals -= reversed;
+        travelled += std::abs(step);
+        lastStep = step != 0 ? step : lastStep;
         previous = v;
     }
+    activity += completed;
+    extrema += reversals;
 }
 
 // Contrast c is at least 5 only where the 12.5 % and 87.5 % levels lie at
@@ -214,8 +222,10 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
         return r;
     };
     Run run = begin(dark ? 1 : -1, boundary, 0, i - 1);
+    int previous = u(run, i - 1);  // u at i - 1, in the current run's sign
     for (; i < n; ++i) {
-        const int v = u(run, i), step = v - u(run, i - 1);
+        const int v = u(run, i), step = v - previous;
+        previous = v;
         run.minimum = std::min(run.minimum, v);
         if (step > run.rise) {
             run.rise = step, run.risePos = i, run.maximum = v, run.fall = 0, run.fallPos = i;
@@ -231,6 +241,7 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
         Run next = begin(-run.sign, run.fallPos, run.fall, i);
         next.minimum = -run.maximum;
         run = next;
+        previous = -v;
     }
     appendRun(runs, from + boundary, n - boundary, run.sign > 0, run.sign * run.minimum);
     return runs.count;
