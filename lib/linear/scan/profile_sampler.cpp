@@ -56,18 +56,35 @@ int sampleAxis(LinearDecoderState& s, Point a, Point b) {
             px[k] = x;
             py[k] = a.y;
         }
-    } else {
+    } else if (xMajor) {
+        // Near a row: the row changes only at the minor steps, and the step
+        // after the last sample (which may leave the image) is not taken.
         int error = major / 2;
         int x = a.x, y = a.y;
-        for (int k = 0; k <= length; ++k) {
-            value[k] = s.rows[y][x] * scale;
+        const unsigned char* row = s.rows[y];
+        for (int k = 0;; ++k, x += stepMajor) {
+            value[k] = row[x] * scale;
             px[k] = x;
             py[k] = y;
-            if (xMajor) x += stepMajor; else y += stepMajor;
+            if (k == length) break;
             error -= minor;
             if (error < 0) {
                 error += major;
-                if (xMajor) y += stepMinor; else x += stepMinor;
+                y += stepMinor;
+                row = s.rows[y];
+            }
+        }
+    } else {
+        int error = major / 2;
+        int x = a.x, y = a.y;
+        for (int k = 0; k <= length; ++k, y += stepMajor) {
+            value[k] = s.rows[y][x] * scale;
+            px[k] = x;
+            py[k] = y;
+            error -= minor;
+            if (error < 0) {
+                error += major;
+                x += stepMinor;
             }
         }
     }
