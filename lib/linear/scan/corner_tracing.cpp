@@ -39,7 +39,10 @@ public:
 private:
     // The walk keeps 3 pixels from the border, so samples up to two steps
     // of w away stay inside the image.
-    int pixel(int x, int y) const { return s_.rows[y / kUnit][x / kUnit]; }
+    int pixel(int x, int y) const { return s_.rows[cell(y)][cell(x)]; }
+    // The pixel of a position inside the image (never negative, so the
+    // division needs no rounding toward zero).
+    static int cell(int position) { return static_cast<int>(static_cast<unsigned>(position) / kUnit); }
 
     const LinearDecoderState& s_;
     const bool firstDark_;
@@ -76,12 +79,12 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
         return current;
     };
     for (;;) {
-        const Point before{px / kUnit, py / kUnit};
+        const Point before{cell(px), cell(py)};
         px += stepX;
         py += stepY;
         if (px < kBorder * kUnit || py < kBorder * kUnit || px >= right || py >= bottom)
             return {px / kUnit, py / kUnit};
-        const Point here{px / kUnit, py / kUnit};
+        const Point here{cell(px), cell(py)};
         const int c = pixel(px, py);
         const int in1 = pixel(px + wx, py + wy), in2 = pixel(px + 2 * wx, py + 2 * wy);
         const int out1 = pixel(px - wx, py - wy), out2 = pixel(px - 2 * wx, py - 2 * wy);
@@ -118,7 +121,7 @@ Point EdgeFollower::follow(Point q, Vec along, Vec w) const {
         }
         px += move * wx;
         py += move * wy;
-        const Point moved{px / kUnit, py / kUnit};
+        const Point moved{cell(px), cell(py)};
         if (moved.x == before.x && moved.y == before.y) return before;
         const int slot = summed % kWindow;
         partA[slot] = move > 0 ? c + out1 : out1 + out2;
