@@ -96,6 +96,20 @@ void fillHistogram(LinearDecoderState& s, const unsigned char* line, int start, 
     }
 }
 
+// Copies column x of rows first..first + n - 1 to out[0..n - 1], four
+// pixels per pass: the loop overhead would otherwise outweigh the copy.
+void gatherColumn(const unsigned char* const* rows, int x, int first, int n, unsigned char* out) {
+    const unsigned char* const* row = rows + first;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        out[i] = row[i][x];
+        out[i + 1] = row[i + 1][x];
+        out[i + 2] = row[i + 2][x];
+        out[i + 3] = row[i + 3][x];
+    }
+    for (; i < n; ++i) out[i] = row[i][x];
+}
+
 int scanWindowsAlong(LinearDecoderState& s, const unsigned char* line, int from, int to, int windowLength) {
     WindowTable& w = s.windows;
     int largest = 0;
@@ -134,7 +148,7 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
     if (horizontal) return scanWindowsAlong(s, s.rows[position], from, to, windowLength);
     // An image column is gathered once, then read like a row.
     unsigned char* column = s.columnBuffer;
-    for (int i = from; i <= to; ++i) column[i] = s.rows[i][position];
+    gatherColumn(s.rows, position, from, to - from + 1, column + from);
     return scanWindowsAlong(s, column, from, to, windowLength);
 }
 
@@ -162,7 +176,7 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     if (horizontal) {
         std::memcpy(line, s.rows[position] + from, n);
     } else {
-        for (int i = 0; i < n; ++i) line[i] = s.rows[from + i][position];
+        gatherColumn(s.rows, position, from, n, line);
     }
     // Until the first run ends, the colour is unknown: both steepest steps
     // since the start are tracked.
