@@ -163,6 +163,46 @@ void appendRun(RunList& runs, int start, int length, bool dark, int extreme) {
     ++runs.count;
 }
 
+// Each run is followed in u = +grey (dark run) or -grey (light run), so that
+// it always ends with a rise of u more than the hysteresis above its
+// minimum. Besides the run's minimum and steepest rise, the walk keeps what
+// happened after that rise (the largest u and the steepest fall), which is
+// what the next run starts from.
+struct Run {
+    int sign;       // +1 dark, -1 light
+    int minimum;    // least u since the boundary
+    int rise = 0;   // steepest rise of u since the boundary, and where
+    int risePos = 0;
+    int maximum = 0;  // largest u since risePos
+    int fall = 0;     // steepest fall of u since risePos, and where
+    int fallPos = 0;
+};
+
+// Follows `run` (of sign kSign) from sample i, u at i - 1 being `previous`,
+// to the sample where it ends, or to n. Returns that sample; `previous` is
+// then u there.
+template <int kSign>
+int followRun(const unsigned char* line, int i, int n, int boundary, int hysteresis, Run& run, int& previous) {
+    int minimum = run.minimum, rise = run.rise, risePos = run.risePos;
+    int maximum = run.maximum, fall = run.fall, fallPos = run.fallPos;
+    int last = previous;
+    for (; i < n; ++i) {
+        const int v = kSign * static_cast<int>(line[i]), step = v - last;
+        last = v;
+        minimum = std::min(minimum, v);
+        if (step > rise) {
+            rise = step, risePos = i, maximum = v, fall = 0, fallPos = i;
+        } else {
+            maximum = std::max(maximum, v);
+            if (-step > fall) fall = -step, fallPos = i;
+        }
+        if (v > minimum + hysteresis && risePos > boundary) break;
+    }
+    run = Run{kSign, minimum, rise, risePos, maximum, fall, fallPos};
+    previous = last;
+    return i;
+}
+
 }  // namespace
 
 int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int position,
@@ -201,20 +241,6 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     appendRun(runs, from, boundary, dark, dark ? *firstDarkest : *firstLightest);
     dark = !dark;
 
-    // Each run is followed in u = +grey (dark run) or -grey (light run), so
-    // that it always ends with a rise of u more than the hysteresis above
-    // its minimum. Besides the run's minimum and steepest rise, the walk
-    // keeps what happened after that rise (the largest u and the steepest
-    // fall), which is what the next run starts from.
-    struct Run {
-        int sign;       // +1 dark, -1 light
-        int minimum;    // least u since the boundary
-        int rise = 0;   // steepest rise of u since the boundary, and where
-        int risePos = 0;
-        int maximum = 0;  // largest u since risePos
-        int fall = 0;     // steepest fall of u since risePos, and where
-        int fallPos = 0;
-    };
     auto u = [&](const Run& r, int k) { return r.sign * static_cast<int>(line[k]); };
     // A run whose steepest rise so far, `rise`, lies at `start`, followed
     // up to `upTo`.
@@ -237,17 +263,10 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     };
     Run run = begin(dark ? 1 : -1, boundary, 0, i - 1);
     int previous = u(run, i - 1);  // u at i - 1, in the current run's sign
-    for (; i < n; ++i) {
-        const int v = u(run, i), step = v - previous;
-        previous = v;
-        run.minimum = std::min(run.minimum, v);
-        if (step > run.rise) {
-            run.rise = step, run.risePos = i, run.maximum = v, run.fall = 0, run.fallPos = i;
-        } else {
-            run.maximum = std::max(run.maximum, v);
-            if (-step > run.fall) run.fall = -step, run.fallPos = i;
-        }
-        if (v <= run.minimum + hysteresis || run.risePos <= boundary) continue;
+    for (;; ++i) {
+        i = run.sign > 0 ? followRun<1>(line, i, n, boundary, hysteresis, run, previous)
+                         : followRun<-1>(line, i, n, boundary, hysteresis, run, previous);
+        if (i >= n) break;
         // The run ends at its steepest rise; the next one, seen in -u, has
         // its minimum and steepest rise from what followed that rise.
         appendRun(runs, from + boundary, run.risePos - boundary, run.sign > 0, run.sign * run.minimum);
@@ -255,7 +274,7 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
         Run next = begin(-run.sign, run.fallPos, run.fall, i);
         next.minimum = -run.maximum;
         run = next;
-        previous = -v;
+        previous = -previous;
     }
     appendRun(runs, from + boundary, n - boundary, run.sign > 0, run.sign * run.minimum);
     return runs.count;
