@@ -24,15 +24,15 @@ long squaredDistance(Point a, Point b) {
 // sensible and comparable lengths. A line that meets only the bars of such
 // a symbol left of where a tilted edge of it cuts them reads a shorter
 // symbol of the same kind, and its outline narrows to a point there.
-// `endRatio` bounds the ratio of the squared lengths of the two bar-wise
-// sides.
-bool plausibleOutline(const Quad& q, long endRatio) {
+// `sideRatio` bounds the ratio of the squared lengths of the two sides
+// along the scan.
+bool plausibleOutline(const Quad& q, long sideRatio) {
     const long d01 = squaredDistance(q.corner[0], q.corner[1]);
     const long d23 = squaredDistance(q.corner[2], q.corner[3]);
     const long d03 = squaredDistance(q.corner[0], q.corner[3]);
     const long d12 = squaredDistance(q.corner[1], q.corner[2]);
     const long along = std::max(d01, d23), across = std::max(d03, d12);
-    return d01 <= endRatio * d23 && d23 <= endRatio * d01 && d03 <= 4 * d12 && d12 <= 4 * d03 && d01 >= 10 &&
+    return d01 <= 16 * d23 && d23 <= 16 * d01 && d03 <= sideRatio * d12 && d12 <= sideRatio * d03 && d01 >= 10 &&
            d23 >= 10 && d03 >= 15 && d12 >= 15 && 64 * across >= along && across <= 1024 * along;
 }
 
@@ -203,14 +203,17 @@ ReadPlacement placeRead(LinearDecoderState& s, int id, Point start, Point end, P
         return ReadPlacement::kOverlap;
     if ((dx == 0 && dy == 0) || !traceCorners(s, start, end, candidate, dx, dy, readReversed, quad))
         return ReadPlacement::kOverlap;
-    // Pharmacode reads may trace sides up to four times apart. The bars of
-    // an Interleaved 2 of 5 symbol all have the same height, so its two
-    // bar-wise sides differ only by perspective and tracing (at most twice
-    // the length), while a line that leaves the symbol obliquely through the
-    // bars' ends traces one short side there. Renders of every tier read as
-    // many symbols with this bound as with the looser one.
-    if (id == kPharmacode && !plausibleOutline(*quad, 16)) return ReadPlacement::kOverlap;
-    if (id == kInterleaved2of5 && !plausibleOutline(*quad, 4)) return ReadPlacement::kOverlap;
+    // The two sides of an Interleaved 2 of 5 outline along the scan are the
+    // symbol's top and bottom edges, which perspective alone keeps within
+    // about 1.4 times each other's length (squared lengths within 2). A line
+    // that crosses the bars obliquely and leaves through their ends is
+    // bounded there by where it left, not by an edge of the symbol, and one
+    // side comes out far shorter. Tracing along the bars is less exact (its
+    // lengths may differ fourfold on real symbols among clutter), so the bars'
+    // ends are not held to a tighter bound. Pharmacode keeps the looser
+    // bound of 4.
+    if (id == kPharmacode && !plausibleOutline(*quad, 4)) return ReadPlacement::kOverlap;
+    if (id == kInterleaved2of5 && !plausibleOutline(*quad, 2)) return ReadPlacement::kOverlap;
 
     if (otherSymbology) {
         if (s.wrongBoxCount < kMaxWrongBoxes) s.wrongBoxes[s.wrongBoxCount++] = *quad;

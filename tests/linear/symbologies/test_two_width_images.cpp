@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 // part's outline narrows to a point; in the second the slot lines beside the
 // part all end where its line leaves the bars; in the third, a tilted and
 // strongly blurred symbol among clutter that is not read as a whole, the
-// line crosses the bars obliquely and its outline is four times shorter at
-// one end than at the other.
+// line crosses the bars obliquely and leaves through their ends, so that one
+// side of its outline along the scan is far shorter than the other.
 TEST(TwoWidthImages, PartOfATiltedInterleavedSymbolIsNotASymbol) {
     struct Case {
         symtest::SymbolSpec spec;
