@@ -1,6 +1,7 @@
 #include "datamatrix/coarse_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "datamatrix/decoder_context.h"
@@ -17,6 +18,17 @@ struct Offset {
 constexpr Offset kDiagonalAndAxes[8] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}};
 constexpr Offset kKnightMoves[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};
 constexpr Offset kDirectNeighbours[4] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+
+// Dark and light sample counts in one sum: dark in the low bits, light from
+// kLightCountShift up (at most 4 + 8 of either per cell).
+constexpr int kLightCountShift = 4;
+constexpr int kDarkCountMask = (1 << kLightCountShift) - 1;
+constexpr std::array<uint8_t, 256> kSampleCount = [] {
+    std::array<uint8_t, 256> count{};
+    count[0] = 1;
+    count[255] = 1 << kLightCountShift;
+    return count;
+}();
 
 uint8_t Features(uint8_t classes, int polarity) {
     uint8_t features = 0;
@@ -102,13 +114,10 @@ void ClassifyGrid(DmDecoder& d, int polarity) {
                 row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
                 continue;
             }
-            int dark = centreWeight * (centreRow[c] == 0);
-            int light = centreWeight * (centreRow[c] == 255);
-            for (int k = 0; k < 8; ++k) {
-                const unsigned char v = sampleRows[k][c + sampleColumns[k]];
-                dark += v == 0;
-                light += v == 255;
-            }
+            int counts = centreWeight * kSampleCount[centreRow[c]];
+            for (int k = 0; k < 8; ++k) counts += kSampleCount[sampleRows[k][c + sampleColumns[k]]];
+            const int dark = counts & kDarkCountMask;
+            const int light = counts >> kLightCountShift;
             uint8_t classes = kCellVisited;
             if (light >= 4) classes |= kCellLight;
             if (dark >= 4) classes |= kCellDark;
