@@ -333,10 +333,15 @@ int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     const int mid = std::clamp((dark + 1 + light) / 2, 0, 255);
     const int ramp = light > mid + 1 ? static_cast<int>(0.3f * (light - mid - 1)) : 0;
     const int slope = ramp > 0 ? 127 / ramp : 0;
+    // Grey v maps to 0 below the ramp, to 128 + (v - mid) x slope on it
+    // (|v - mid| < ramp) and to 255 above it; without a ramp, 0 below mid and
+    // 255 from mid up.
+    const int rampStart = ramp > 0 ? std::max(mid - ramp + 1, 0) : mid;
+    const int rampEnd = ramp > 0 ? std::min(mid + ramp, 256) : mid;
     std::array<uint8_t, 256> lookup;
-    for (int v = 0; v < 256; ++v) {
-        lookup[At(v)] = std::abs(v - mid) < ramp ? static_cast<uint8_t>(128 + (v - mid) * slope) : v < mid ? 0 : 255;
-    }
+    std::fill(lookup.begin(), lookup.begin() + rampStart, uint8_t{0});
+    for (int v = rampStart; v < rampEnd; ++v) lookup[At(v)] = static_cast<uint8_t>(128 + (v - mid) * slope);
+    std::fill(lookup.begin() + rampEnd, lookup.end(), uint8_t{255});
     unsigned any = 0;
     unsigned all = 255;
     for (int r = a.top; r < a.bottom; ++r) {
