@@ -54,18 +54,20 @@ int Grow(DmDecoder& d, int i0, int j0, uint8_t feature) {
     int tail = 0;
     grid[i0 * columns + j0] &= static_cast<uint8_t>(~feature);
     queue[tail++] = {i0, j0};
-    static constexpr int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    auto take = [&](int i, int j) {
+        uint8_t& value = grid[i * columns + j];
+        if (!(value & feature) || tail >= capacity) return;
+        value &= static_cast<uint8_t>(~feature);
+        queue[tail++] = {i, j};
+    };
+    // Neighbours above, below, left and right; a listed cell lies in the
+    // searchable cells, so each step can only leave them on its own axis.
     while (head < tail) {
         const Cell cell = queue[head++];
-        for (const auto& step : kSteps) {
-            const int i = cell.i + step[0];
-            const int j = cell.j + step[1];
-            if (i < 1 || j < 1 || i > lastRow || j > lastColumn) continue;
-            uint8_t& value = grid[i * columns + j];
-            if (!(value & feature) || tail >= capacity) continue;
-            value &= static_cast<uint8_t>(~feature);
-            queue[tail++] = {i, j};
-        }
+        if (cell.i > 1) take(cell.i - 1, cell.j);
+        if (cell.i < lastRow) take(cell.i + 1, cell.j);
+        if (cell.j > 1) take(cell.i, cell.j - 1);
+        if (cell.j < lastColumn) take(cell.i, cell.j + 1);
     }
     return tail;
 }
