@@ -168,6 +168,7 @@ struct DmDecoder {
     symdec::dm::WorkingImage image;
     symdec::dm::HeapBuffer<uint8_t> filterScratch;  // 8 x 8 block means of pre-filter 1
     symdec::dm::HeapBuffer<int32_t> rowScratch;     // two image rows of pre-filter 2
+    symdec::dm::HeapBuffer<uint8_t> binRow;         // one row of 2 x 2 histogram bins of the tile statistics
     symdec::dm::TileTables tiles;
     symdec::dm::BlockTables blocks;
 
