@@ -66,19 +66,25 @@ LineCount CountFixedPoint(const WorkingImage& image, int64_t row, int64_t column
     const uint64_t height = static_cast<uint64_t>(image.height);
     const uint64_t width = static_cast<uint64_t>(image.width);
     unsigned char* const* rows = image.rows.data();
+    if (colour.high < colour.low) return {0, 0.0f};  // nothing matches
+    const unsigned span = static_cast<unsigned>(colour.high - colour.low);
+    auto matches = [&](int64_t atRow, int64_t atColumn) {
+        const int64_t r = atRow >> 16;
+        const int64_t c = atColumn >> 16;
+        return (!kClip || (static_cast<uint64_t>(r) < height && static_cast<uint64_t>(c) < width)) &&
+               static_cast<unsigned>(rows[static_cast<size_t>(r)][c] - colour.low) <= span;
+    };
     int count = 0;
     int changes = 0;
     int64_t sum = 0;
     int64_t squares = 0;
-    bool previous = false;
+    // The first sample's own value: no change is counted at it.
+    bool previous = n > 0 && matches(row, column);
     for (int i = 0; i < n; ++i, row += rowStep, column += columnStep) {
-        const int64_t r = row >> 16;
-        const int64_t c = column >> 16;
-        const bool match = (!kClip || (static_cast<uint64_t>(r) < height && static_cast<uint64_t>(c) < width)) &&
-                           colour.Contains(rows[static_cast<size_t>(r)][c]);
+        const bool match = matches(row, column);
         count += match;
         if (count == enough) return {count, 0.0f};
-        if (i > 0 && match != previous) {
+        if (match != previous) {
             ++changes;
             sum += i;
             squares += static_cast<int64_t>(i) * i;
