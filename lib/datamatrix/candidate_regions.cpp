@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/image_access.h"
@@ -54,8 +55,7 @@ int Grow(DmDecoder& d, int i0, int j0, uint8_t feature) {
     int tail = 0;
     grid[i0 * columns + j0] &= static_cast<uint8_t>(~feature);
     queue[tail++] = {i0, j0};
-    auto take = [&](int i, int j) {
-        uint8_t& value = grid[i * columns + j];
+    auto take = [&](uint8_t& value, int i, int j) {
         if (!(value & feature) || tail >= capacity) return;
         value &= static_cast<uint8_t>(~feature);
         queue[tail++] = {i, j};
@@ -64,10 +64,11 @@ int Grow(DmDecoder& d, int i0, int j0, uint8_t feature) {
     // searchable cells, so each step can only leave them on its own axis.
     while (head < tail) {
         const Cell cell = queue[head++];
-        if (cell.i > 1) take(cell.i - 1, cell.j);
-        if (cell.i < lastRow) take(cell.i + 1, cell.j);
-        if (cell.j > 1) take(cell.i, cell.j - 1);
-        if (cell.j < lastColumn) take(cell.i, cell.j + 1);
+        uint8_t* at = grid + static_cast<std::ptrdiff_t>(cell.i) * columns + cell.j;
+        if (cell.i > 1) take(at[-columns], cell.i - 1, cell.j);
+        if (cell.i < lastRow) take(at[columns], cell.i + 1, cell.j);
+        if (cell.j > 1) take(at[-1], cell.i, cell.j - 1);
+        if (cell.j < lastColumn) take(at[1], cell.i, cell.j + 1);
     }
     return tail;
 }
