@@ -82,14 +82,16 @@ void ClassifyCells(DmDecoder& d, int polarity, int firstRow, int endRow, int fir
         for (int k = 0; k < 8; ++k) sampleRows[k] = image.Row(3 * i + offsets[k].row);
         const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
         const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
+        // The tile rows of the cells' top and bottom samples.
+        const int16_t* uniformTop = t.uniform.data() + t.Index(tileTop, 0);
+        const int16_t* uniformBottom = t.uniform.data() + t.Index(tileBottom, 0);
         for (int j = firstColumn; j < endColumn; ++j) {
             const int c = 3 * j;
             const int left = tileLeft[j];
             const int right = tileRight[j];
-            const int uniform = t.uniform[static_cast<size_t>(t.Index(tileTop, left))];
-            if (uniform >= 0 && uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, right))] &&
-                uniform == t.uniform[static_cast<size_t>(t.Index(tileTop, right))] &&
-                uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, left))]) {
+            const int uniform = uniformTop[left];
+            if (uniform >= 0 && uniform == uniformBottom[right] && uniform == uniformTop[right] &&
+                uniform == uniformBottom[left]) {
                 // Every sample lies in tiles of one colour.
                 const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
                 row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
