@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/image_access.h"
@@ -15,10 +16,7 @@ namespace {
 constexpr int kMinimumRegionCells = 14;
 constexpr float kMinimumCornerScore = 20.0f;
 
-struct Cell {
-    int i;
-    int j;
-};
+using Cell = GridCell;
 
 // The region's extreme cells along the axes and the diagonals.
 struct Extremes {
@@ -42,38 +40,47 @@ using Quad = std::array<Point, 4>;
 
 Point ToPoint(Cell c) { return {static_cast<float>(c.i), static_cast<float>(c.j)}; }
 
-int Grow(DmDecoder& d, int i0, int j0, uint8_t feature, Extremes& extremes) {
+// Grows the region of `feature` cells from (i0, j0), clearing the feature
+// from its cells and listing them in the region queue; returns their number.
+int Grow(DmDecoder& d, int i0, int j0, uint8_t feature) {
     const int columns = d.gridColumns;
+    // Locals: the grid's byte stores would otherwise make the compiler reload
+    // them from the decoder for every neighbour.
+    const int lastRow = d.cellRows - 2;
+    const int lastColumn = d.cellColumns - 2;
     uint8_t* grid = d.grid.data();
-    int32_t* queue = d.regionQueue.data();
+    Cell* queue = d.regionQueue.data();
     const int capacity = static_cast<int>(d.regionQueue.size());
     int head = 0;
     int tail = 0;
     grid[i0 * columns + j0] &= static_cast<uint8_t>(~feature);
-    queue[tail++] = i0 * columns + j0;
-    extremes.Start({i0, j0});
-    static constexpr int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    // Cell rows by a reciprocal multiply, corrected to the exact quotient:
-    // cheaper than an integer division in the search's innermost loop.
-    const double perRow = 1.0 / columns;
+    queue[tail++] = {i0, j0};
+    auto take = [&](uint8_t& value, int i, int j) {
+        if (!(value & feature) || tail >= capacity) return;
+        value &= static_cast<uint8_t>(~feature);
+        queue[tail++] = {i, j};
+    };
+    // Neighbours above, below, left and right; a listed cell lies in the
+    // searchable cells, so each step can only leave them on its own axis.
     while (head < tail) {
-        const int index = queue[head++];
-        int row = static_cast<int>(index * perRow);
-        if (row * columns > index) --row;
-        if ((row + 1) * columns <= index) ++row;
-        const Cell cell{row, index - row * columns};
-        extremes.Add(cell);
-        for (const auto& step : kSteps) {
-            const int i = cell.i + step[0];
-            const int j = cell.j + step[1];
-            if (i < 1 || j < 1 || i + 1 >= d.cellRows || j + 1 >= d.cellColumns) continue;
-            uint8_t& value = grid[i * columns + j];
-            if (!(value & feature) || tail >= capacity) continue;
-            value &= static_cast<uint8_t>(~feature);
-            queue[tail++] = i * columns + j;
-        }
+        const Cell cell = queue[head++];
+        uint8_t* at = grid + static_cast<std::ptrdiff_t>(cell.i) * columns + cell.j;
+        if (cell.i > 1) take(at[-columns], cell.i - 1, cell.j);
+        if (cell.i < lastRow) take(at[columns], cell.i + 1, cell.j);
+        if (cell.j > 1) take(at[-1], cell.i, cell.j - 1);
+        if (cell.j < lastColumn) take(at[1], cell.i, cell.j + 1);
     }
     return tail;
+}
+
+// The extremes of the `count` cells listed, in their growing order (the
+// first of equal extremes is kept). A pass apart from the growing: that loop
+// stays small, and regions too small to search skip this one.
+Extremes RegionExtremes(const Cell* cells, int count) {
+    Extremes extremes;
+    extremes.Start(cells[0]);
+    for (int k = 1; k < count; ++k) extremes.Add(cells[k]);
+    return extremes;
 }
 
 // Convexity of a corner less the skew of its sides (grid units).
@@ -124,8 +131,9 @@ int MeasurePolarity(const DmDecoder& d) {
 }
 
 bool CandidateFromRegion(DmDecoder& d, int i, int j, uint8_t feature) {
-    Extremes e;
-    if (Grow(d, i, j, feature, e) < kMinimumRegionCells) return false;
+    const int cells = Grow(d, i, j, feature);
+    if (cells < kMinimumRegionCells) return false;
+    const Extremes e = RegionExtremes(d.regionQueue.data(), cells);
     const Quad quads[2] = {{ToPoint(e.top), ToPoint(e.left), ToPoint(e.bottom), ToPoint(e.right)},
                            {ToPoint(e.topLeft), ToPoint(e.bottomLeft), ToPoint(e.bottomRight), ToPoint(e.topRight)}};
     float scores[2][4];

@@ -8,7 +8,8 @@
 
 namespace symdec::dm {
 
-// Grows the 4-connected region of cells carrying `feature` from cell (i, j),
+// Grows the 4-connected region of cells carrying `feature` from cell (i, j)
+// (a searchable cell: rows 1 .. cellRows - 2, columns 1 .. cellColumns - 2),
 // clearing the bit as it goes, and turns it into decoder.candidate (located
 // corners in working-image pixels, stage 3 or 4). False when the region is
 // too small, has no clear corner, or lies in an area already decoded.

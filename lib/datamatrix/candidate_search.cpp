@@ -71,21 +71,33 @@ void VisitCell(DmDecoder& d, int i, int j, uint8_t feature) {
 }
 
 // Calls visit(i, j) for the searchable cells in rings around the grid's
-// centre, from the centre outward.
+// centre, from the centre outward. Each ring's rows and columns are clipped
+// to the searchable cells (all but the grid's outermost) before the walk.
 template <class Visit>
 void VisitRings(const DmDecoder& d, Visit visit) {
     const int ci = d.cellRows / 2;
     const int cj = d.cellColumns / 2;
     const int rings = std::max({ci, d.cellRows - ci, cj, d.cellColumns - cj});
-    auto inGrid = [&](int i, int j) { return i >= 1 && j >= 1 && i + 1 < d.cellRows && j + 1 < d.cellColumns; };
+    const int lastRow = d.cellRows - 2;
+    const int lastColumn = d.cellColumns - 2;
+    auto rowIn = [&](int i) { return i >= 1 && i <= lastRow; };
+    auto columnIn = [&](int j) { return j >= 1 && j <= lastColumn; };
     for (int k = 0; k <= rings && !d.search.finished; ++k) {
-        for (int j = cj - k; j <= cj + k; ++j) {
-            if (inGrid(ci - k, j)) visit(ci - k, j);
-            if (k > 0 && inGrid(ci + k, j)) visit(ci + k, j);
+        const bool top = rowIn(ci - k);
+        const bool bottom = k > 0 && rowIn(ci + k);
+        if (top || bottom) {
+            for (int j = std::max(cj - k, 1), end = std::min(cj + k, lastColumn); j <= end; ++j) {
+                if (top) visit(ci - k, j);
+                if (bottom) visit(ci + k, j);
+            }
         }
-        for (int i = ci - k + 1; i <= ci + k - 1; ++i) {
-            if (inGrid(i, cj - k)) visit(i, cj - k);
-            if (inGrid(i, cj + k)) visit(i, cj + k);
+        const bool left = columnIn(cj - k);
+        const bool right = columnIn(cj + k);
+        if (left || right) {
+            for (int i = std::max(ci - k + 1, 1), end = std::min(ci + k - 1, lastRow); i <= end; ++i) {
+                if (left) visit(i, cj - k);
+                if (right) visit(i, cj + k);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "datamatrix/coarse_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "datamatrix/decoder_context.h"
@@ -17,6 +18,17 @@ struct Offset {
 constexpr Offset kDiagonalAndAxes[8] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}};
 constexpr Offset kKnightMoves[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};
 constexpr Offset kDirectNeighbours[4] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+
+// Dark and light sample counts in one sum: dark in the low bits, light from
+// kLightCountShift up (at most 4 + 8 of either per cell).
+constexpr int kLightCountShift = 4;
+constexpr int kDarkCountMask = (1 << kLightCountShift) - 1;
+constexpr std::array<uint8_t, 256> kSampleCount = [] {
+    std::array<uint8_t, 256> count{};
+    count[0] = 1;
+    count[255] = 1 << kLightCountShift;
+    return count;
+}();
 
 uint8_t Features(uint8_t classes, int polarity) {
     uint8_t features = 0;
@@ -52,15 +64,59 @@ void ClearGrid(DmDecoder& d) {
     std::memset(d.grid.data(), 0, d.grid.size());
 }
 
+// Classifies the cells of rows [firstRow, endRow) and columns [firstColumn,
+// endColumn). The sample pattern is a template parameter: its offsets then
+// become constants of the innermost loop.
+template <bool kAlternative>
+void ClassifyCells(DmDecoder& d, int polarity, int firstRow, int endRow, int firstColumn, int endColumn) {
+    const WorkingImage& image = d.image;
+    const TileTables& t = d.tiles;
+    constexpr int kCentreWeight = kAlternative ? 4 : 3;
+    constexpr const Offset* offsets = kAlternative ? kKnightMoves : kDiagonalAndAxes;
+    const int16_t* tileLeft = d.cellTileColumns.data();
+    const int16_t* tileRight = tileLeft + d.gridColumns;
+    for (int i = firstRow; i < endRow; ++i) {
+        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
+        const unsigned char* centreRow = image.Row(3 * i);
+        const unsigned char* sampleRows[8];
+        for (int k = 0; k < 8; ++k) sampleRows[k] = image.Row(3 * i + offsets[k].row);
+        const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
+        const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
+        // The tile rows of the cells' top and bottom samples.
+        const int16_t* uniformTop = t.uniform.data() + t.Index(tileTop, 0);
+        const int16_t* uniformBottom = t.uniform.data() + t.Index(tileBottom, 0);
+        for (int j = firstColumn; j < endColumn; ++j) {
+            const int c = 3 * j;
+            const int left = tileLeft[j];
+            const int right = tileRight[j];
+            const int uniform = uniformTop[left];
+            if (uniform >= 0 && uniform == uniformBottom[right] && uniform == uniformTop[right] &&
+                uniform == uniformBottom[left]) {
+                // Every sample lies in tiles of one colour.
+                const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
+                row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+                continue;
+            }
+            int counts = kCentreWeight * kSampleCount[centreRow[c]];
+            for (int k = 0; k < 8; ++k) counts += kSampleCount[sampleRows[k][c + offsets[k].column]];
+            const int dark = counts & kDarkCountMask;
+            const int light = counts >> kLightCountShift;
+            uint8_t classes = kCellVisited;
+            if (light >= 4) classes |= kCellLight;
+            if (dark >= 4) classes |= kCellDark;
+            const bool both = dark > 0 && light > 0;
+            const bool edge = kAlternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
+            if (edge) classes |= kCellEdge;
+            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+        }
+    }
+}
+
 }  // namespace
 
 void ClassifyGrid(DmDecoder& d, int polarity) {
     ClearGrid(d);
-    const WorkingImage& image = d.image;
     const TileTables& t = d.tiles;
-    const bool alternative = d.options.refineTwice == 1;
-    const int centreWeight = alternative ? 4 : 3;
-    const Offset* offsets = alternative ? kKnightMoves : kDiagonalAndAxes;
     // Only the binarised area carries features: cells whose samples all lie
     // outside it are merely visited.
     const int firstRow = std::max(1, (t.mappedTop - 3 + 2) / 3);
@@ -78,45 +134,10 @@ void ClassifyGrid(DmDecoder& d, int polarity) {
         tileLeft[j] = static_cast<int16_t>(std::clamp((3 * j - 3 - t.left) / t.size, 0, t.columns - 1));
         tileRight[j] = static_cast<int16_t>(std::clamp((3 * j + 3 - t.left) / t.size, 0, t.columns - 1));
     }
-    for (int i = firstRow; i < endRow; ++i) {
-        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
-        const unsigned char* centreRow = image.Row(3 * i);
-        const unsigned char* sampleRows[8];
-        int sampleColumns[8];
-        for (int k = 0; k < 8; ++k) {
-            sampleRows[k] = image.Row(3 * i + offsets[k].row);
-            sampleColumns[k] = offsets[k].column;
-        }
-        const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
-        const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
-        for (int j = firstColumn; j < endColumn; ++j) {
-            const int c = 3 * j;
-            const int left = tileLeft[j];
-            const int right = tileRight[j];
-            const int uniform = t.uniform[static_cast<size_t>(t.Index(tileTop, left))];
-            if (uniform >= 0 && uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, right))] &&
-                uniform == t.uniform[static_cast<size_t>(t.Index(tileTop, right))] &&
-                uniform == t.uniform[static_cast<size_t>(t.Index(tileBottom, left))]) {
-                // Every sample lies in tiles of one colour.
-                const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
-                row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
-                continue;
-            }
-            int dark = centreWeight * (centreRow[c] == 0);
-            int light = centreWeight * (centreRow[c] == 255);
-            for (int k = 0; k < 8; ++k) {
-                const unsigned char v = sampleRows[k][c + sampleColumns[k]];
-                dark += v == 0;
-                light += v == 255;
-            }
-            uint8_t classes = kCellVisited;
-            if (light >= 4) classes |= kCellLight;
-            if (dark >= 4) classes |= kCellDark;
-            const bool both = dark > 0 && light > 0;
-            const bool edge = alternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
-            if (edge) classes |= kCellEdge;
-            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
-        }
+    if (d.options.refineTwice == 1) {
+        ClassifyCells<true>(d, polarity, firstRow, endRow, firstColumn, endColumn);
+    } else {
+        ClassifyCells<false>(d, polarity, firstRow, endRow, firstColumn, endColumn);
     }
 }
 

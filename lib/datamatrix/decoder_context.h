@@ -17,6 +17,12 @@ inline constexpr int kMaxTiles = kMaxTilesPerAxis * kMaxTilesPerAxis;
 inline constexpr int kOptionSetsBeforeGrowth = 32;
 
 // Per-tile statistics of the tile binarisation; levels -1 when not found.
+// A cell of the coarse classification grid.
+struct GridCell {
+    int i;  // cell row
+    int j;  // cell column
+};
+
 struct TileTables {
     // Tile side of the whole-image binarisations, chosen from the caller's
     // image size so that no image searched in the decode (decimated, half
@@ -162,6 +168,7 @@ struct DmDecoder {
     symdec::dm::WorkingImage image;
     symdec::dm::HeapBuffer<uint8_t> filterScratch;  // 8 x 8 block means of pre-filter 1
     symdec::dm::HeapBuffer<int32_t> rowScratch;     // two image rows of pre-filter 2
+    symdec::dm::HeapBuffer<uint8_t> binRow;         // one row of 2 x 2 histogram bins of the tile statistics
     symdec::dm::TileTables tiles;
     symdec::dm::BlockTables blocks;
 
@@ -172,7 +179,7 @@ struct DmDecoder {
     int cellRows = 0;
     int cellColumns = 0;
     symdec::dm::HeapBuffer<uint8_t> grid;
-    symdec::dm::HeapBuffer<int32_t> regionQueue;  // cells of the region being grown
+    symdec::dm::HeapBuffer<symdec::dm::GridCell> regionQueue;  // cells of the region being grown, in growing order
     symdec::dm::HeapBuffer<int16_t> cellTileColumns;  // per cell column: tiles of its leftmost and rightmost samples
 
     symdec::dm::SymbolWork symbol;

@@ -69,23 +69,36 @@ int FindLevel(const Histogram& h, int samples, int start, int step, float share)
     return kNoLevel;
 }
 
-void TileStatistics(const WorkingImage& image, TileTables& t, float share) {
+// Histograms of the 2 x 2 pixel means of each tile (pairs of rows and
+// columns from the tile's top left). A band of tiles is counted row pair by
+// row pair: the bins of the whole row pair first, in a loop that vectorises,
+// then each tile's share of them.
+void TileStatistics(const WorkingImage& image, TileTables& t, float share, uint8_t* bins) {
+    const int right = std::min(t.right, image.width);
+    std::array<Histogram, kMaxTilesPerAxis> histograms;
     for (int i = 0; i < t.rows; ++i) {
+        const int bandTop = t.top + i * t.size;
+        const int bandBottom = std::min(i == t.rows - 1 ? t.bottom : bandTop + t.size, image.height);
+        std::fill(histograms.begin(), histograms.begin() + t.columns, Histogram{});
+        int rowPairs = 0;
+        for (int r = bandTop; r + 1 < bandBottom; r += 2, ++rowPairs) {
+            const unsigned char* row = image.Row(r);
+            const unsigned char* next = image.Row(r + 1);
+            for (int c = t.left; c + 1 < right; ++c) {
+                bins[c] = static_cast<uint8_t>((row[c] + row[c + 1] + next[c] + next[c + 1]) / 16);
+            }
+            for (int j = 0; j < t.columns; ++j) {
+                const TileArea a = AreaOf(t, i, j);
+                const int end = std::min(a.right, image.width);
+                Histogram& h = histograms[At(j)];
+                for (int c = a.left; c + 1 < end; c += 2) ++h[bins[c]];
+            }
+        }
         for (int j = 0; j < t.columns; ++j) {
             const int index = t.Index(i, j);
-            TileArea a = AreaOf(t, i, j);
-            a.bottom = std::min(a.bottom, image.height);
-            a.right = std::min(a.right, image.width);
-            Histogram h{};
-            int samples = 0;
-            for (int r = a.top; r + 1 < a.bottom; r += 2) {
-                const unsigned char* row = image.Row(r);
-                const unsigned char* next = image.Row(r + 1);
-                for (int c = a.left; c + 1 < a.right; c += 2) {
-                    ++h[At((row[c] + row[c + 1] + next[c] + next[c + 1]) / 16)];
-                    ++samples;
-                }
-            }
+            const TileArea a = AreaOf(t, i, j);
+            const Histogram& h = histograms[At(j)];
+            const int samples = rowPairs * std::max(0, (std::min(a.right, image.width) - a.left) / 2);
             t.dark[At(index)] = t.light[At(index)] = t.threshold[At(index)] = kNoLevel;
             t.minimum[At(index)] = t.maximum[At(index)] = 0;
             if (samples == 0) continue;
@@ -333,10 +346,15 @@ int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     const int mid = std::clamp((dark + 1 + light) / 2, 0, 255);
     const int ramp = light > mid + 1 ? static_cast<int>(0.3f * (light - mid - 1)) : 0;
     const int slope = ramp > 0 ? 127 / ramp : 0;
+    // Grey v maps to 0 below the ramp, to 128 + (v - mid) x slope on it
+    // (|v - mid| < ramp) and to 255 above it; without a ramp, 0 below mid and
+    // 255 from mid up.
+    const int rampStart = ramp > 0 ? std::max(mid - ramp + 1, 0) : mid;
+    const int rampEnd = ramp > 0 ? std::min(mid + ramp, 256) : mid;
     std::array<uint8_t, 256> lookup;
-    for (int v = 0; v < 256; ++v) {
-        lookup[At(v)] = std::abs(v - mid) < ramp ? static_cast<uint8_t>(128 + (v - mid) * slope) : v < mid ? 0 : 255;
-    }
+    std::fill(lookup.begin(), lookup.begin() + rampStart, uint8_t{0});
+    for (int v = rampStart; v < rampEnd; ++v) lookup[At(v)] = static_cast<uint8_t>(128 + (v - mid) * slope);
+    std::fill(lookup.begin() + rampEnd, lookup.end(), uint8_t{255});
     unsigned any = 0;
     unsigned all = 255;
     for (int r = a.top; r < a.bottom; ++r) {
@@ -437,7 +455,7 @@ void AnalyseAndBinarise(DmDecoder& d) {
     t.queued = 0;
     const int tiles = t.rows * t.columns;
     std::fill(t.taken.begin(), t.taken.begin() + tiles, uint8_t{0});
-    TileStatistics(image, t, image.darkShare);
+    TileStatistics(image, t, image.darkShare, d.binRow.data());
     int maxAlternations = 1;
     for (int i = 0; i < t.rows; ++i) {
         for (int j = 0; j < t.columns; ++j) {

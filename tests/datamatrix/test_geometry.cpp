@@ -11,6 +11,7 @@
 #include "datamatrix/candidate_search.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/grid_fit.h"
+#include "datamatrix/image_access.h"
 #include "datamatrix/image_preparation.h"
 #include "datamatrix/module_sampling.h"
 #include "datamatrix/pattern_grading.h"
@@ -150,6 +151,41 @@ TEST(FixedPoint, RoundsLikeTheLibrary) {
     for (double x : {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, justBelowHalf, -justBelowHalf, 1.0 + justBelowHalf,
                      123456.49999, -123456.5, 65536.0 * 1279.75, 4503599627370495.5, 4503599627370497.0, 1e18, -1e18}) {
         EXPECT_EQ(RoundToInt64(x), std::llround(x)) << x;
+    }
+}
+
+// Lines wholly inside the image, partly outside and wholly outside count the
+// same as sample-by-sample reads that take every position outside as light.
+TEST(LineCounts, ClipExactlyAtTheImageBorder) {
+    WorkingImage image;
+    constexpr int kSize = 9;
+    image.pixels.Allocate(kSize * kSize);
+    image.rows.Allocate(kSize);
+    image.stride = kSize;
+    image.height = image.width = kSize;
+    image.PointRows(kSize);
+    for (int r = 0; r < kSize; ++r) {
+        for (int c = 0; c < kSize; ++c) image.Row(r)[c] = (r * 3 + c * 5) % 7 < 4 ? 0 : 255;
+    }
+    const ColourRange dark = ColourRange::Of(0, 0);
+    struct Line {
+        Point start;
+        Point step;
+        int n;
+    };
+    const Line lines[] = {{{1.5f, 0.5f}, {0.0f, 1.0f}, 8},     {{4.2f, -3.7f}, {0.3f, 0.9f}, 14},
+                          {{8.9f, 8.9f}, {-0.7f, -0.7f}, 16}, {{-2.0f, 4.0f}, {1.0f, 0.0f}, 13},
+                          {{3.0f, 3.0f}, {0.0f, 0.0f}, 5},    {{-5.0f, -5.0f}, {0.0f, -1.0f}, 6}};
+    for (const Line& line : lines) {
+        int count = 0;
+        for (int i = 0; i < line.n; ++i) {
+            const int64_t r = RoundToInt64(line.start.row * 65536.0) + i * RoundToInt64(line.step.row * 65536.0);
+            const int64_t c = RoundToInt64(line.start.column * 65536.0) + i * RoundToInt64(line.step.column * 65536.0);
+            const bool in = (r >> 16) >= 0 && (r >> 16) < kSize && (c >> 16) >= 0 && (c >> 16) < kSize;
+            count += in && image.At(static_cast<int>(r >> 16), static_cast<int>(c >> 16)) == 0;
+        }
+        EXPECT_EQ(CountAlongLine(image, line.start, line.step, line.n, dark).count, count)
+            << line.start.row << "," << line.start.column;
     }
 }
 
