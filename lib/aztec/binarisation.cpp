@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace symdec::aztec {
 namespace {
@@ -45,12 +46,22 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
         for (int c = c0; c < c1; c += 2) ++histogram[row[c]];
         n += (c1 - c0 + 1) / 2;
     }
+    // A tile's 256 samples leave most bins empty: the walks to the
+    // percentiles skip four empty bins at a time (an empty bin never ends
+    // a walk).
+    auto empty4 = [&](int first) {
+        uint64_t bins;
+        std::memcpy(&bins, &histogram[static_cast<size_t>(first)], sizeof bins);
+        return bins == 0;
+    };
     int lo = 0, count = 0;
+    while (lo < 252 && empty4(lo)) lo += 4;
     for (; lo < 255; ++lo) {
         count += histogram[static_cast<size_t>(lo)];
         if (count * 64 > n) break;
     }
     int hi = 255;
+    while (hi > 3 && empty4(hi - 3)) hi -= 4;
     count = 0;
     for (; hi > 0; --hi) {
         count += histogram[static_cast<size_t>(hi)];
