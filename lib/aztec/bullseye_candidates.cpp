@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_AZTEC_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace symdec::aztec {
 namespace {
 
@@ -18,15 +23,26 @@ constexpr int kShallowestSeed = 3;
 constexpr int kMaxRingRun = 400;
 
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
-// number of runs. The thresholded pixels are 0 or 255, so eight columns at a
-// time XORed with their left neighbours leave 0xFF bytes exactly where a run
-// starts (little-endian: byte i is column c + i); their top bits, one per
-// start, are taken lowest first.
+// number of runs. The thresholded pixels are 0 or 255, so columns XORed with
+// their left neighbours leave 0xFF bytes exactly where a run starts; their
+// top bits, one per start, are taken lowest first: sixteen columns at a time
+// where SSE2 gathers them into a mask, then eight at a time in a word
+// (little-endian: byte i is column c + i).
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     static_assert(std::endian::native == std::endian::little);
     int n = 0;
     starts[n++] = 0;
     int c = 1;
+#ifdef SYMDEC64_AZTEC_SSE2
+    for (; c + 16 <= w; c += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c - 1));
+        for (auto starts16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_xor_si128(here, before))); starts16 != 0;
+             starts16 &= starts16 - 1) {
+            starts[n++] = c + std::countr_zero(starts16);
+        }
+    }
+#endif
     for (; c + 8 <= w; c += 8) {
         uint64_t here, before;
         std::memcpy(&here, colour + c, 8);
