@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 namespace symdec::aztec {
@@ -18,13 +17,17 @@ constexpr int kMinDarkNeighbours = 3;
 // shows between its 1/64 percentiles: 4.3 standard deviations of Gaussian
 // noise, estimated from the median difference of horizontal neighbours on
 // every eighth row (0.95 standard deviations; edges between modules are too
-// few to move the median).
-int NoiseSpread(const unsigned char* const* rows, int height, int width) {
+// few to move the median). A row's differences are taken into `differences`
+// (width bytes) first, in a loop that runs many pixels at a time.
+int NoiseSpread(const unsigned char* const* rows, int height, int width, uint8_t* differences) {
     std::array<int, 256> histogram{};
     int n = 0;
     for (int r = 0; r < height; r += 8) {
         const unsigned char* row = rows[r];
-        for (int c = 1; c < width; ++c) ++histogram[static_cast<size_t>(std::abs(row[c] - row[c - 1]))];
+        for (int c = 1; c < width; ++c) {
+            differences[c] = static_cast<uint8_t>(std::max(row[c], row[c - 1]) - std::min(row[c], row[c - 1]));
+        }
+        for (int c = 1; c < width; ++c) ++histogram[differences[c]];
         n += width - 1;
     }
     int median = 0;
@@ -75,8 +78,8 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
 // A tile whose spread stays within 10 grey levels, or within what noise
 // alone gives (with a margin of a half), holds no edge: it is wholly light or
 // dark.
-void ComputeThresholds(GreyImage& image, int height, int width) {
-    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width) * 3 / 2);
+void ComputeThresholds(GreyImage& image, int height, int width, uint8_t* rowBuffer) {
+    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width, rowBuffer) * 3 / 2);
     image.thresholds.columns = (width + kTileSize - 1) / kTileSize;
     int16_t* threshold = image.thresholds.data;
     for (int r0 = 0; r0 < height; r0 += kTileSize) {
@@ -129,7 +132,7 @@ int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
     binary.height = h;
     binary.width = w;
     if (h < 1 || w < 1) return -1;
-    ComputeThresholds(image, h, w);
+    ComputeThresholds(image, h, w, rowBuffer);
     // Three classified rows in turn, and the column sums of the clean-up.
     uint8_t* masks[3] = {rowBuffer, rowBuffer + w, rowBuffer + 2 * static_cast<size_t>(w)};
     uint8_t* columnSums = rowBuffer + 3 * static_cast<size_t>(w);
