@@ -150,13 +150,28 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
 
 namespace {
 
+// Marks the frame that no flood enters: rows 0, 1 and h - 1 and columns 0,
+// 1 and w - 1. Their depths are at most 2, below every seed, so no seed
+// lies there, and a flood needs no bounds checks: the neighbours of a pixel
+// inside the frame lie within the image.
+void MarkFloodFrame(Plane& depth) {
+    const int h = depth.height, w = depth.width;
+    for (int r : {0, 1, h - 1}) {
+        if (r >= 0 && r < h) std::memset(depth.Row(r), kFlooded, static_cast<size_t>(w));
+    }
+    for (int r = 0; r < h; ++r) {
+        for (int c : {0, 1, w - 1}) {
+            if (c >= 0 && c < w) depth.Row(r)[c] = kFlooded;
+        }
+    }
+}
+
 // Floods the region of the seed's colour, marking it in the depth plane, and
-// returns its centre.
+// returns its centre. The seed lies inside the frame of MarkFloodFrame.
 PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
-    const int h = binary.height, w = binary.width;
     const bool dark = IsDark(binary.At(seedRow, seedColumn));
-    double rowSum = 0, columnSum = 0;
-    long count = 0;
+    // Integer sums: exact, like the double sums they are converted to.
+    int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
     auto push = [&](int r, int c) {
         uint8_t& mark = depth.Row(r)[c];
@@ -167,19 +182,16 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
         ++count;
         pending[static_cast<size_t>(top++)] = {r, c};
     };
-    // Only rows 2 .. h - 2 and columns 2 .. w - 2 are entered from a neighbour.
-    auto enter = [&](int r, int c) {
-        if (r >= 2 && r <= h - 2 && c >= 2 && c <= w - 2) push(r, c);
-    };
     push(seedRow, seedColumn);
     while (top > 0) {
         const auto [r, c] = pending[static_cast<size_t>(--top)];
-        enter(r - 1, c);
-        enter(r + 1, c);
-        enter(r, c - 1);
-        enter(r, c + 1);
+        push(r - 1, c);
+        push(r + 1, c);
+        push(r, c - 1);
+        push(r, c + 1);
     }
-    return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
+    const auto n = static_cast<double>(count);
+    return {static_cast<float>(static_cast<double>(columnSum) / n), static_cast<float>(static_cast<double>(rowSum) / n)};
 }
 
 // The runs along a line through a candidate centre, both ways: the centre
@@ -309,6 +321,7 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
                        PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
     candidates.count = 0;
+    MarkFloodFrame(depth);
     // The deepest regions come first; in a large symbol many data regions lie
     // about as deep as the bullseye centre.
     for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {

@@ -45,7 +45,8 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
 // region leaked through a gap in a ring), centred in its run along the row
 // and the column, is a candidate when rings of comparable width surround it
 // there; the first kMaxCandidates distinct ones are kept. The depth plane
-// keeps the flooded pixels marked.
+// keeps the flooded pixels marked, and the frame that no flood enters (the
+// top two rows, the left two columns and the last row and column).
 void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates);
 
