@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -194,30 +195,39 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     return {static_cast<float>(static_cast<double>(columnSum) / n), static_cast<float>(static_cast<double>(rowSum) / n)};
 }
 
+// Steps from `position` in `direction` (-1, 0 or 1) that stay within
+// 0 .. size - 1, at most kMaxRingRun.
+int StepsInside(int position, int direction, int size) {
+    const int inside = direction > 0 ? size - 1 - position : direction < 0 ? position : kMaxRingRun;
+    return std::min(inside, kMaxRingRun);
+}
+
 // The runs along a line through a candidate centre, both ways: the centre
 // run and the next three runs on each side. False when the line leaves the
-// image or a run is longer than kMaxRingRun.
+// image or a run is longer than kMaxRingRun. Each side is walked to its
+// fourth colour change, recording the steps where the changes fall; either
+// limit, the image edge or kMaxRingRun steps, fails the line alike.
 bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, int& centreRun,
                std::array<std::array<int, 3>, 2>& runs) {
     centreRun = 1;
-    runs = {};
-    for (int side = 0; side < 2; ++side) {
+    for (size_t side = 0; side < 2; ++side) {
         const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
-        int r = row, c = column;
-        bool dark = IsDark(binary.At(row, column));
-        int run = 0;  // 0 = still in the centre run
-        for (int step = 0; step < kMaxRingRun; ++step) {
-            r += sr;
-            c += sc;
-            if (r < 0 || c < 0 || r >= binary.height || c >= binary.width) return false;
-            if (IsDark(binary.At(r, c)) != dark) {
-                dark = !dark;
-                if (++run > 3) break;
-            }
-            if (run == 0) ++centreRun;
-            else ++runs[static_cast<size_t>(side)][static_cast<size_t>(run - 1)];
+        const int limit = std::min(StepsInside(row, sr, binary.height), StepsInside(column, sc, binary.width));
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(sr) * binary.width + sc;
+        const uint8_t* p = binary.Row(row) + column;
+        bool dark = IsDark(*p);
+        std::array<int, 4> changes{};
+        size_t found = 0;
+        for (int step = 1; step <= limit; ++step) {
+            p += stride;
+            if (IsDark(*p) == dark) continue;
+            dark = !dark;
+            changes[found++] = step;
+            if (found == changes.size()) break;
         }
-        if (run <= 3) return false;
+        if (found < changes.size()) return false;
+        centreRun += changes[0] - 1;
+        for (size_t i = 0; i < 3; ++i) runs[side][i] = changes[i + 1] - changes[i];
     }
     return true;
 }
