@@ -59,13 +59,6 @@ int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     return n;
 }
 
-// The depth reached from a neighbouring row's pixel: one more when the
-// colour changes (the binary plane's low bit is 0 dark, 1 light).
-inline uint8_t Step(uint8_t neighbour, uint8_t colour) {
-    const uint8_t v = static_cast<uint8_t>(neighbour + ((neighbour ^ colour) & 1));
-    return static_cast<uint8_t>(v > kDeepest ? v - 2 : v);
-}
-
 // The runs of one row: run k covers columns starts[k] .. starts[k + 1] - 1
 // and has depth depths[k].
 struct RowRuns {
@@ -78,13 +71,18 @@ struct RowRuns {
 // share a column with columns c0 .. c1 - 1, starting at run `first` (the
 // neighbour's run holding c0); leaves `first` at the neighbour's run holding
 // c1, where the next run of this row starts. The neighbour's last run ends at
-// the row's width, which bounds the scan.
+// the row's width, which bounds the scan. A neighbour's depth is raised to
+// this run's parity `bit` (the binary plane's low bit: 0 dark, 1 light), one
+// more across a colour change. All the raised depths share that parity, so
+// saturation, applied to their minimum, gives the minimum of the saturated
+// depths.
 uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first) {
-    uint8_t smallest = kFlooded;
+    const int carry = 1 - bit, keep = bit != 0 ? 0xFF : 0xFE;
+    int smallest = kFlooded;
     int j = first;
-    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, Step(neighbour.depths[j], bit));
+    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, ((neighbour.depths[j] + carry) | bit) & keep);
     first = neighbour.starts[j] == c1 ? j : j - 1;
-    return smallest;
+    return static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
 }
 
 // One row of a sweep. Every run first takes the depth reached from the row
@@ -103,8 +101,8 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
     int first = 0;
     int limit = colour[0] & 1;  // from the left edge, then from the run before
     for (int k = 0; k < n; ++k) {
-        const int c0 = runs.starts[k], c1 = runs.starts[k + 1];
-        const uint8_t bit = colour[c0] & 1;
+        const int c1 = runs.starts[k + 1];
+        const auto bit = static_cast<uint8_t>((colour[0] ^ k) & 1);  // runs alternate in colour
         uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c1, bit, first);
         if (upward) smallest = std::min(smallest, d[k]);
         runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
