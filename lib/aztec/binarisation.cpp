@@ -99,8 +99,12 @@ void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
         const uint8_t darkBelow = static_cast<uint8_t>(std::clamp(*threshold++ - kUndecidedBand, 0, 255));
-        const int c1 = std::min(c0 + kTileSize, width);
-        for (int c = c0; c < c1; ++c) mask[c] = grey[c] < darkBelow;
+        if (c0 + kTileSize <= width) {
+            // A whole tile: a fixed count, so the comparisons run many at a time.
+            for (int i = 0; i < kTileSize; ++i) mask[c0 + i] = grey[c0 + i] < darkBelow;
+            continue;
+        }
+        for (int c = c0; c < width; ++c) mask[c] = grey[c] < darkBelow;
     }
 }
 
