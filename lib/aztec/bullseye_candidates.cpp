@@ -172,22 +172,25 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     // Integer sums: exact, like the double sums they are converted to.
     int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
-    auto push = [&](int r, int c) {
-        uint8_t& mark = depth.Row(r)[c];
-        if (mark == kFlooded || IsDark(binary.At(r, c)) != dark || top == kMaxPendingPixels) return;
+    // Pixel (r, c) at offset i = r w + c in both planes.
+    const auto w = static_cast<ptrdiff_t>(depth.width);
+    auto push = [&](ptrdiff_t i, int r, int c) {
+        uint8_t& mark = depth.data[i];
+        if (mark == kFlooded || IsDark(binary.data[i]) != dark || top == kMaxPendingPixels) return;
         mark = kFlooded;
         rowSum += r;
         columnSum += c;
         ++count;
         pending[static_cast<size_t>(top++)] = {r, c};
     };
-    push(seedRow, seedColumn);
+    push(seedRow * w + seedColumn, seedRow, seedColumn);
     while (top > 0) {
         const auto [r, c] = pending[static_cast<size_t>(--top)];
-        push(r - 1, c);
-        push(r + 1, c);
-        push(r, c - 1);
-        push(r, c + 1);
+        const ptrdiff_t i = r * w + c;
+        push(i - w, r - 1, c);
+        push(i + w, r + 1, c);
+        push(i - 1, r, c - 1);
+        push(i + 1, r, c + 1);
     }
     const auto n = static_cast<double>(count);
     return {static_cast<float>(static_cast<double>(columnSum) / n), static_cast<float>(static_cast<double>(rowSum) / n)};
