@@ -45,8 +45,13 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
     std::array<uint16_t, 256> histogram{};
     int n = 0;
     for (int r = r0; r < r1; r += 2) {
-        const unsigned char* row = rows[r];
-        for (int c = c0; c < c1; c += 2) ++histogram[row[c]];
+        const unsigned char* row = rows[r] + c0;
+        if (c1 - c0 == kTileSize) {
+            // A whole tile's width: a fixed count, unrolled.
+            for (int i = 0; i < kTileSize; i += 2) ++histogram[row[i]];
+        } else {
+            for (int i = 0; i < c1 - c0; i += 2) ++histogram[row[i]];
+        }
         n += (c1 - c0 + 1) / 2;
     }
     // A tile's 256 samples leave most bins empty: the walks to the
