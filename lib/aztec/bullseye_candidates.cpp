@@ -85,6 +85,34 @@ uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first)
     return static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
 }
 
+// The downward sweep leaves a row's n run depths in the first n bytes of
+// its depth row. When the row has room for 3n bytes and its columns fit 16
+// bits, the starts of runs 1 .. n - 1 follow them there, so that the upward
+// sweep need not find the runs again. Returns n when the starts were kept,
+// else 0.
+int KeepRuns(const RowRuns& runs, int w, uint8_t* d) {
+    constexpr int kMaxKeptColumn = 0xFFFF;
+    const int n = runs.count;
+    if (w > kMaxKeptColumn || 3 * n > w) return 0;
+    for (int k = 1; k < n; ++k) {
+        const auto start = static_cast<uint16_t>(runs.starts[k]);
+        std::memcpy(d + n + 2 * (k - 1), &start, sizeof start);
+    }
+    return n;
+}
+
+// The n runs kept by KeepRuns, as FindRuns gives them.
+int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
+    starts[0] = 0;
+    for (int k = 1; k < n; ++k) {
+        uint16_t start;
+        std::memcpy(&start, d + n + 2 * (k - 1), sizeof start);
+        starts[k] = start;
+    }
+    starts[n] = w;
+    return n;
+}
+
 // One row of a sweep. Every run first takes the depth reached from the row
 // swept before (above in the downward sweep, below in the upward one); in
 // the upward sweep it keeps its downward depth when that is smaller. Then
@@ -93,10 +121,13 @@ uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first)
 // neighbour's + 1 (neighbouring runs differ in colour) and the two end runs
 // at most 1 (keeping parity). Both sweeps split a row into the same runs, so
 // the downward sweep leaves only its run depths in `d`, one byte per run
-// (d[k] for run k); the upward sweep reads them back and fills `d` with the
-// depth of every pixel. Returns the row's largest depth.
-int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d) {
-    const int n = runs.count = FindRuns(colour, w, runs.starts);
+// (d[k] for run k), and the run starts when `keptRuns` says so; the upward
+// sweep reads them back and fills `d` with the depth of every pixel.
+// Returns the row's largest depth.
+int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d,
+             int32_t& keptRuns) {
+    const int n = runs.count =
+        upward && keptRuns > 0 ? LoadRuns(d, keptRuns, w, runs.starts) : FindRuns(colour, w, runs.starts);
     uint8_t* runDepth = runs.depths;
     int first = 0;
     int limit = colour[0] & 1;  // from the left edge, then from the run before
@@ -120,6 +151,7 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
             d[k] = runDepth[k];
         }
     }
+    if (!upward) keptRuns = KeepRuns(runs, w, d);
     return deepest;
 }
 
@@ -133,14 +165,16 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
     RowRuns rows[2] = {{scratch.runStarts, scratch.runDepths}, {scratch.runStarts + runSlots, scratch.runDepths + w}};
     // Downward sweep: paths from the top, left and right edges.
     for (int r = 0; r < h; ++r) {
-        SweepRow(binary.Row(r), r == 0 ? nullptr : &rows[(r + 1) % 2], false, w, rows[r % 2], depth.Row(r));
+        SweepRow(binary.Row(r), r == 0 ? nullptr : &rows[(r + 1) % 2], false, w, rows[r % 2], depth.Row(r),
+                 scratch.keptRuns[r]);
     }
     // Upward sweep: paths from the bottom edge too, so that the depth does
     // not grow towards the bottom of a large symbol.
     int deepest = 0;
     for (int r = h - 1; r >= 0; --r) {
         const int rowDeepest =
-            SweepRow(binary.Row(r), r == h - 1 ? nullptr : &rows[(r + 1) % 2], true, w, rows[r % 2], depth.Row(r));
+            SweepRow(binary.Row(r), r == h - 1 ? nullptr : &rows[(r + 1) % 2], true, w, rows[r % 2], depth.Row(r),
+                     scratch.keptRuns[r]);
         scratch.rowDeepest[r] = static_cast<uint8_t>(rowDeepest);
         deepest = std::max(deepest, rowDeepest);
     }

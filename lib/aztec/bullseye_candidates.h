@@ -25,11 +25,13 @@ struct CandidateList {
 
 // Work arrays of the depth computation, sized for the largest image: the
 // runs of two rows (the row being swept and its neighbour), each as
-// width + 1 starts and width depths.
+// width + 1 starts and width depths; per row, its deepest depth and the
+// number of runs whose starts the downward sweep kept for the upward one.
 struct DepthScratch {
     int32_t* runStarts = nullptr;   // 2 x (width + 1)
     uint8_t* runDepths = nullptr;   // 2 x width
     uint8_t* rowDeepest = nullptr;  // height
+    int32_t* keptRuns = nullptr;    // height
 };
 
 // Nesting depth of every pixel: the fewest colour changes on a path from the
