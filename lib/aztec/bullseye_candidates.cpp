@@ -202,7 +202,8 @@ void MarkFloodFrame(Plane& depth) {
 // Floods the region of the seed's colour, marking it in the depth plane, and
 // returns its centre. The seed lies inside the frame of MarkFloodFrame.
 PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
-    const bool dark = IsDark(binary.At(seedRow, seedColumn));
+    // The thresholded pixels are 0 or 255: the region's pixels equal the seed.
+    const uint8_t colour = binary.At(seedRow, seedColumn);
     // Integer sums: exact, like the double sums they are converted to.
     int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
@@ -210,7 +211,7 @@ PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColum
     const auto w = static_cast<ptrdiff_t>(depth.width);
     auto push = [&](ptrdiff_t i, int r, int c) {
         uint8_t& mark = depth.data[i];
-        if (mark == kFlooded || IsDark(binary.data[i]) != dark || top == kMaxPendingPixels) return;
+        if (mark == kFlooded || binary.data[i] != colour || top == kMaxPendingPixels) return;
         mark = kFlooded;
         rowSum += r;
         columnSum += c;
