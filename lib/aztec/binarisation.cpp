@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cstring>
 
 namespace symdec::aztec {
 namespace {
@@ -17,13 +17,17 @@ constexpr int kMinDarkNeighbours = 3;
 // shows between its 1/64 percentiles: 4.3 standard deviations of Gaussian
 // noise, estimated from the median difference of horizontal neighbours on
 // every eighth row (0.95 standard deviations; edges between modules are too
-// few to move the median).
-int NoiseSpread(const unsigned char* const* rows, int height, int width) {
+// few to move the median). A row's differences are taken into `differences`
+// (width bytes) first, in a loop that runs many pixels at a time.
+int NoiseSpread(const unsigned char* const* rows, int height, int width, uint8_t* differences) {
     std::array<int, 256> histogram{};
     int n = 0;
     for (int r = 0; r < height; r += 8) {
         const unsigned char* row = rows[r];
-        for (int c = 1; c < width; ++c) ++histogram[static_cast<size_t>(std::abs(row[c] - row[c - 1]))];
+        for (int c = 1; c < width; ++c) {
+            differences[c] = static_cast<uint8_t>(std::max(row[c], row[c - 1]) - std::min(row[c], row[c - 1]));
+        }
+        for (int c = 1; c < width; ++c) ++histogram[differences[c]];
         n += width - 1;
     }
     int median = 0;
@@ -41,16 +45,31 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
     std::array<uint16_t, 256> histogram{};
     int n = 0;
     for (int r = r0; r < r1; r += 2) {
-        const unsigned char* row = rows[r];
-        for (int c = c0; c < c1; c += 2) ++histogram[row[c]];
+        const unsigned char* row = rows[r] + c0;
+        if (c1 - c0 == kTileSize) {
+            // A whole tile's width: a fixed count, unrolled.
+            for (int i = 0; i < kTileSize; i += 2) ++histogram[row[i]];
+        } else {
+            for (int i = 0; i < c1 - c0; i += 2) ++histogram[row[i]];
+        }
         n += (c1 - c0 + 1) / 2;
     }
+    // A tile's 256 samples leave most bins empty: the walks to the
+    // percentiles skip four empty bins at a time (an empty bin never ends
+    // a walk).
+    auto empty4 = [&](int first) {
+        uint64_t bins;
+        std::memcpy(&bins, &histogram[static_cast<size_t>(first)], sizeof bins);
+        return bins == 0;
+    };
     int lo = 0, count = 0;
+    while (lo < 252 && empty4(lo)) lo += 4;
     for (; lo < 255; ++lo) {
         count += histogram[static_cast<size_t>(lo)];
         if (count * 64 > n) break;
     }
     int hi = 255;
+    while (hi > 3 && empty4(hi - 3)) hi -= 4;
     count = 0;
     for (; hi > 0; --hi) {
         count += histogram[static_cast<size_t>(hi)];
@@ -64,8 +83,8 @@ int TileThreshold(const unsigned char* const* rows, int r0, int r1, int c0, int 
 // A tile whose spread stays within 10 grey levels, or within what noise
 // alone gives (with a margin of a half), holds no edge: it is wholly light or
 // dark.
-void ComputeThresholds(GreyImage& image, int height, int width) {
-    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width) * 3 / 2);
+void ComputeThresholds(GreyImage& image, int height, int width, uint8_t* rowBuffer) {
+    const int flatSpread = std::max(10, NoiseSpread(image.rows, height, width, rowBuffer) * 3 / 2);
     image.thresholds.columns = (width + kTileSize - 1) / kTileSize;
     int16_t* threshold = image.thresholds.data;
     for (int r0 = 0; r0 < height; r0 += kTileSize) {
@@ -85,8 +104,12 @@ void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     const int16_t* threshold = image.thresholds.data + tileRow * static_cast<size_t>(image.thresholds.columns);
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
         const uint8_t darkBelow = static_cast<uint8_t>(std::clamp(*threshold++ - kUndecidedBand, 0, 255));
-        const int c1 = std::min(c0 + kTileSize, width);
-        for (int c = c0; c < c1; ++c) mask[c] = grey[c] < darkBelow;
+        if (c0 + kTileSize <= width) {
+            // A whole tile: a fixed count, so the comparisons run many at a time.
+            for (int i = 0; i < kTileSize; ++i) mask[c0 + i] = grey[c0 + i] < darkBelow;
+            continue;
+        }
+        for (int c = c0; c < width; ++c) mask[c] = grey[c] < darkBelow;
     }
 }
 
@@ -118,7 +141,7 @@ int BinariseImage(GreyImage& image, uint8_t* rowBuffer, Plane& binary) {
     binary.height = h;
     binary.width = w;
     if (h < 1 || w < 1) return -1;
-    ComputeThresholds(image, h, w);
+    ComputeThresholds(image, h, w, rowBuffer);
     // Three classified rows in turn, and the column sums of the clean-up.
     uint8_t* masks[3] = {rowBuffer, rowBuffer + w, rowBuffer + 2 * static_cast<size_t>(w)};
     uint8_t* columnSums = rowBuffer + 3 * static_cast<size_t>(w);

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_AZTEC_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace symdec::aztec {
 namespace {
@@ -18,15 +24,26 @@ constexpr int kShallowestSeed = 3;
 constexpr int kMaxRingRun = 400;
 
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
-// number of runs. The thresholded pixels are 0 or 255, so eight columns at a
-// time XORed with their left neighbours leave 0xFF bytes exactly where a run
-// starts (little-endian: byte i is column c + i); their top bits, one per
-// start, are taken lowest first.
+// number of runs. The thresholded pixels are 0 or 255, so columns XORed with
+// their left neighbours leave 0xFF bytes exactly where a run starts; their
+// top bits, one per start, are taken lowest first: sixteen columns at a time
+// where SSE2 gathers them into a mask, then eight at a time in a word
+// (little-endian: byte i is column c + i).
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     static_assert(std::endian::native == std::endian::little);
     int n = 0;
     starts[n++] = 0;
     int c = 1;
+#ifdef SYMDEC64_AZTEC_SSE2
+    for (; c + 16 <= w; c += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c - 1));
+        for (auto starts16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_xor_si128(here, before))); starts16 != 0;
+             starts16 &= starts16 - 1) {
+            starts[n++] = c + std::countr_zero(starts16);
+        }
+    }
+#endif
     for (; c + 8 <= w; c += 8) {
         uint64_t here, before;
         std::memcpy(&here, colour + c, 8);
@@ -42,13 +59,6 @@ int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     return n;
 }
 
-// The depth reached from a neighbouring row's pixel: one more when the
-// colour changes (the binary plane's low bit is 0 dark, 1 light).
-inline uint8_t Step(uint8_t neighbour, uint8_t colour) {
-    const uint8_t v = static_cast<uint8_t>(neighbour + ((neighbour ^ colour) & 1));
-    return static_cast<uint8_t>(v > kDeepest ? v - 2 : v);
-}
-
 // The runs of one row: run k covers columns starts[k] .. starts[k + 1] - 1
 // and has depth depths[k].
 struct RowRuns {
@@ -61,13 +71,46 @@ struct RowRuns {
 // share a column with columns c0 .. c1 - 1, starting at run `first` (the
 // neighbour's run holding c0); leaves `first` at the neighbour's run holding
 // c1, where the next run of this row starts. The neighbour's last run ends at
-// the row's width, which bounds the scan.
+// the row's width, which bounds the scan. A neighbour's depth is raised to
+// this run's parity `bit` (the binary plane's low bit: 0 dark, 1 light), one
+// more across a colour change. All the raised depths share that parity, so
+// saturation, applied to their minimum, gives the minimum of the saturated
+// depths.
 uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first) {
-    uint8_t smallest = kFlooded;
+    const int carry = 1 - bit, keep = bit != 0 ? 0xFF : 0xFE;
+    int smallest = kFlooded;
     int j = first;
-    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, Step(neighbour.depths[j], bit));
+    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, ((neighbour.depths[j] + carry) | bit) & keep);
     first = neighbour.starts[j] == c1 ? j : j - 1;
-    return smallest;
+    return static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
+}
+
+// The downward sweep leaves a row's n run depths in the first n bytes of
+// its depth row. When the row has room for 3n bytes and its columns fit 16
+// bits, the starts of runs 1 .. n - 1 follow them there, so that the upward
+// sweep need not find the runs again. Returns n when the starts were kept,
+// else 0.
+int KeepRuns(const RowRuns& runs, int w, uint8_t* d) {
+    constexpr int kMaxKeptColumn = 0xFFFF;
+    const int n = runs.count;
+    if (w > kMaxKeptColumn || 3 * n > w) return 0;
+    for (int k = 1; k < n; ++k) {
+        const auto start = static_cast<uint16_t>(runs.starts[k]);
+        std::memcpy(d + n + 2 * (k - 1), &start, sizeof start);
+    }
+    return n;
+}
+
+// The n runs kept by KeepRuns, as FindRuns gives them.
+int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
+    starts[0] = 0;
+    for (int k = 1; k < n; ++k) {
+        uint16_t start;
+        std::memcpy(&start, d + n + 2 * (k - 1), sizeof start);
+        starts[k] = start;
+    }
+    starts[n] = w;
+    return n;
 }
 
 // One row of a sweep. Every run first takes the depth reached from the row
@@ -78,16 +121,19 @@ uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first)
 // neighbour's + 1 (neighbouring runs differ in colour) and the two end runs
 // at most 1 (keeping parity). Both sweeps split a row into the same runs, so
 // the downward sweep leaves only its run depths in `d`, one byte per run
-// (d[k] for run k); the upward sweep reads them back and fills `d` with the
-// depth of every pixel. Returns the row's largest depth.
-int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d) {
-    const int n = runs.count = FindRuns(colour, w, runs.starts);
+// (d[k] for run k), and the run starts when `keptRuns` says so; the upward
+// sweep reads them back and fills `d` with the depth of every pixel.
+// Returns the row's largest depth.
+int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d,
+             int32_t& keptRuns) {
+    const int n = runs.count =
+        upward && keptRuns > 0 ? LoadRuns(d, keptRuns, w, runs.starts) : FindRuns(colour, w, runs.starts);
     uint8_t* runDepth = runs.depths;
     int first = 0;
     int limit = colour[0] & 1;  // from the left edge, then from the run before
     for (int k = 0; k < n; ++k) {
-        const int c0 = runs.starts[k], c1 = runs.starts[k + 1];
-        const uint8_t bit = colour[c0] & 1;
+        const int c1 = runs.starts[k + 1];
+        const auto bit = static_cast<uint8_t>((colour[0] ^ k) & 1);  // runs alternate in colour
         uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c1, bit, first);
         if (upward) smallest = std::min(smallest, d[k]);
         runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
@@ -105,6 +151,7 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
             d[k] = runDepth[k];
         }
     }
+    if (!upward) keptRuns = KeepRuns(runs, w, d);
     return deepest;
 }
 
@@ -118,14 +165,16 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
     RowRuns rows[2] = {{scratch.runStarts, scratch.runDepths}, {scratch.runStarts + runSlots, scratch.runDepths + w}};
     // Downward sweep: paths from the top, left and right edges.
     for (int r = 0; r < h; ++r) {
-        SweepRow(binary.Row(r), r == 0 ? nullptr : &rows[(r + 1) % 2], false, w, rows[r % 2], depth.Row(r));
+        SweepRow(binary.Row(r), r == 0 ? nullptr : &rows[(r + 1) % 2], false, w, rows[r % 2], depth.Row(r),
+                 scratch.keptRuns[r]);
     }
     // Upward sweep: paths from the bottom edge too, so that the depth does
     // not grow towards the bottom of a large symbol.
     int deepest = 0;
     for (int r = h - 1; r >= 0; --r) {
         const int rowDeepest =
-            SweepRow(binary.Row(r), r == h - 1 ? nullptr : &rows[(r + 1) % 2], true, w, rows[r % 2], depth.Row(r));
+            SweepRow(binary.Row(r), r == h - 1 ? nullptr : &rows[(r + 1) % 2], true, w, rows[r % 2], depth.Row(r),
+                     scratch.keptRuns[r]);
         scratch.rowDeepest[r] = static_cast<uint8_t>(rowDeepest);
         deepest = std::max(deepest, rowDeepest);
     }
@@ -134,62 +183,87 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
 
 namespace {
 
+// Marks the frame that no flood enters: rows 0, 1 and h - 1 and columns 0,
+// 1 and w - 1. Their depths are at most 2, below every seed, so no seed
+// lies there, and a flood needs no bounds checks: the neighbours of a pixel
+// inside the frame lie within the image.
+void MarkFloodFrame(Plane& depth) {
+    const int h = depth.height, w = depth.width;
+    for (int r : {0, 1, h - 1}) {
+        if (r >= 0 && r < h) std::memset(depth.Row(r), kFlooded, static_cast<size_t>(w));
+    }
+    for (int r = 0; r < h; ++r) {
+        for (int c : {0, 1, w - 1}) {
+            if (c >= 0 && c < w) depth.Row(r)[c] = kFlooded;
+        }
+    }
+}
+
 // Floods the region of the seed's colour, marking it in the depth plane, and
-// returns its centre.
+// returns its centre. The seed lies inside the frame of MarkFloodFrame.
 PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
-    const int h = binary.height, w = binary.width;
-    const bool dark = IsDark(binary.At(seedRow, seedColumn));
-    double rowSum = 0, columnSum = 0;
-    long count = 0;
+    // The thresholded pixels are 0 or 255: the region's pixels equal the seed.
+    const uint8_t colour = binary.At(seedRow, seedColumn);
+    // Integer sums: exact, like the double sums they are converted to.
+    int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
-    auto push = [&](int r, int c) {
-        uint8_t& mark = depth.Row(r)[c];
-        if (mark == kFlooded || IsDark(binary.At(r, c)) != dark || top == kMaxPendingPixels) return;
+    // Pixel (r, c) at offset i = r w + c in both planes.
+    const auto w = static_cast<ptrdiff_t>(depth.width);
+    auto push = [&](ptrdiff_t i, int r, int c) {
+        uint8_t& mark = depth.data[i];
+        if (mark == kFlooded || binary.data[i] != colour || top == kMaxPendingPixels) return;
         mark = kFlooded;
         rowSum += r;
         columnSum += c;
         ++count;
         pending[static_cast<size_t>(top++)] = {r, c};
     };
-    // Only rows 2 .. h - 2 and columns 2 .. w - 2 are entered from a neighbour.
-    auto enter = [&](int r, int c) {
-        if (r >= 2 && r <= h - 2 && c >= 2 && c <= w - 2) push(r, c);
-    };
-    push(seedRow, seedColumn);
+    push(seedRow * w + seedColumn, seedRow, seedColumn);
     while (top > 0) {
         const auto [r, c] = pending[static_cast<size_t>(--top)];
-        enter(r - 1, c);
-        enter(r + 1, c);
-        enter(r, c - 1);
-        enter(r, c + 1);
+        const ptrdiff_t i = r * w + c;
+        push(i - w, r - 1, c);
+        push(i + w, r + 1, c);
+        push(i - 1, r, c - 1);
+        push(i + 1, r, c + 1);
     }
-    return {static_cast<float>(columnSum / static_cast<double>(count)), static_cast<float>(rowSum / static_cast<double>(count))};
+    const auto n = static_cast<double>(count);
+    return {static_cast<float>(static_cast<double>(columnSum) / n), static_cast<float>(static_cast<double>(rowSum) / n)};
+}
+
+// Steps from `position` in `direction` (-1, 0 or 1) that stay within
+// 0 .. size - 1, at most kMaxRingRun.
+int StepsInside(int position, int direction, int size) {
+    const int inside = direction > 0 ? size - 1 - position : direction < 0 ? position : kMaxRingRun;
+    return std::min(inside, kMaxRingRun);
 }
 
 // The runs along a line through a candidate centre, both ways: the centre
 // run and the next three runs on each side. False when the line leaves the
-// image or a run is longer than kMaxRingRun.
+// image or a run is longer than kMaxRingRun. Each side is walked to its
+// fourth colour change, recording the steps where the changes fall; either
+// limit, the image edge or kMaxRingRun steps, fails the line alike.
 bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, int& centreRun,
                std::array<std::array<int, 3>, 2>& runs) {
     centreRun = 1;
-    runs = {};
-    for (int side = 0; side < 2; ++side) {
+    for (size_t side = 0; side < 2; ++side) {
         const int sr = side == 0 ? dRow : -dRow, sc = side == 0 ? dColumn : -dColumn;
-        int r = row, c = column;
-        bool dark = IsDark(binary.At(row, column));
-        int run = 0;  // 0 = still in the centre run
-        for (int step = 0; step < kMaxRingRun; ++step) {
-            r += sr;
-            c += sc;
-            if (r < 0 || c < 0 || r >= binary.height || c >= binary.width) return false;
-            if (IsDark(binary.At(r, c)) != dark) {
-                dark = !dark;
-                if (++run > 3) break;
-            }
-            if (run == 0) ++centreRun;
-            else ++runs[static_cast<size_t>(side)][static_cast<size_t>(run - 1)];
+        const int limit = std::min(StepsInside(row, sr, binary.height), StepsInside(column, sc, binary.width));
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(sr) * binary.width + sc;
+        const uint8_t* p = binary.Row(row) + column;
+        bool dark = IsDark(*p);
+        std::array<int, 4> changes{};
+        size_t found = 0;
+        for (int step = 1; step <= limit; ++step) {
+            p += stride;
+            if (IsDark(*p) == dark) continue;
+            dark = !dark;
+            changes[found++] = step;
+            if (found == changes.size()) break;
         }
-        if (run <= 3) return false;
+        if (found < changes.size()) return false;
+        centreRun += changes[0] - 1;
+        for (size_t i = 0; i < 3; ++i) runs[side][i] = changes[i + 1] - changes[i];
     }
     return true;
 }
@@ -293,6 +367,7 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
                        PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
     candidates.count = 0;
+    MarkFloodFrame(depth);
     // The deepest regions come first; in a large symbol many data regions lie
     // about as deep as the bullseye centre.
     for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {

@@ -25,11 +25,13 @@ struct CandidateList {
 
 // Work arrays of the depth computation, sized for the largest image: the
 // runs of two rows (the row being swept and its neighbour), each as
-// width + 1 starts and width depths.
+// width + 1 starts and width depths; per row, its deepest depth and the
+// number of runs whose starts the downward sweep kept for the upward one.
 struct DepthScratch {
     int32_t* runStarts = nullptr;   // 2 x (width + 1)
     uint8_t* runDepths = nullptr;   // 2 x width
     uint8_t* rowDeepest = nullptr;  // height
+    int32_t* keptRuns = nullptr;    // height
 };
 
 // Nesting depth of every pixel: the fewest colour changes on a path from the
@@ -45,7 +47,8 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
 // region leaked through a gap in a ring), centred in its run along the row
 // and the column, is a candidate when rings of comparable width surround it
 // there; the first kMaxCandidates distinct ones are kept. The depth plane
-// keeps the flooded pixels marked.
+// keeps the flooded pixels marked, and the frame that no flood enters (the
+// top two rows, the left two columns and the last row and column).
 void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int maxDepth, Plane& depth,
                        PendingPixels& pending, CandidateList& candidates);
 

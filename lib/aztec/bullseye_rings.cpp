@@ -166,15 +166,16 @@ void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTabl
     }
 }
 
-void MeasureRings(const RayTable& rays, RingSet& rings) {
+const Ring& RingSet::Get(const RayTable& rays, int k) {
+    Ring& ring = rings_[static_cast<size_t>(k)];
+    if (measured_[static_cast<size_t>(k)]) return ring;
+    measured_[static_cast<size_t>(k)] = true;
+    ring = Ring{};
     RingProfile profile;
-    for (int k = 0; k < kRingCount; ++k) {
-        Ring& ring = rings[static_cast<size_t>(k)];
-        ring = Ring{};
-        std::array<int, 4> cornerRays{};
-        ring.square = profile.Load(rays, k) && CornerRays(profile, cornerRays) &&
-                      FitCorners(profile, cornerRays, ring.corners) && PassesSquareness(ring.corners);
-    }
+    std::array<int, 4> cornerRays{};
+    ring.square = profile.Load(rays, k) && CornerRays(profile, cornerRays) && FitCorners(profile, cornerRays, ring.corners) &&
+                  PassesSquareness(ring.corners);
+    return ring;
 }
 
 }  // namespace symdec::aztec

@@ -30,16 +30,27 @@ struct Ring {
     bool square = false;              // corners found and the sides agree within 30 %
 };
 
-using RingSet = std::array<Ring, kRingCount>;
+// The rings of one ray table, each measured when first asked for: a
+// candidate that fails early never pays for the rest, and the innermost
+// ring is never needed.
+class RingSet {
+public:
+    // Forgets the rings measured from the previous ray table.
+    void Clear() { measured_.fill(false); }
+    // Ring k (0 .. kRingCount - 1) of `rays`, which must be the table the
+    // set was cleared for: its corners where all rays cross it, and whether
+    // it passes the squareness test.
+    const Ring& Get(const RayTable& rays, int k);
+
+private:
+    std::array<Ring, kRingCount> rings_{};
+    std::array<bool, kRingCount> measured_{};
+};
 
 // Follows 512 rays from `centre` for at most 512 steps each, recording the
 // first kRingCount colour changes of the thresholded image; a ray stops
 // within 2 pixels of the border. Each change is placed between the two
 // pixels where the grey level crosses the threshold.
 void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTable& rays);
-
-// Finds the corners of every ring that all rays cross and marks the rings
-// that pass the squareness test.
-void MeasureRings(const RayTable& rays, RingSet& rings);
 
 }  // namespace symdec::aztec

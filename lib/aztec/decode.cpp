@@ -32,14 +32,17 @@ int Fail(AzOptionSet& set, int status) {
 // not, -7 when a mode message fails.
 int LocateSymbol(Workspace& w, PointF centre, Located& located) {
     CastRays(w.grey, w.binary, centre, w.rays);
-    MeasureRings(w.rays, w.rings);
+    w.rings.Clear();
     const bool centreLight = !IsDark(w.binary.At(RoundToInt(centre.y), RoundToInt(centre.x)));
     for (int lostRings : {0, 1}) {
         for (bool compact : {true, false}) {
-            const size_t inner = (compact ? 2 : 4) - static_cast<size_t>(lostRings);
-            if (!w.rings[inner].square || !w.rings[inner + 1].square) continue;
+            const int inner = (compact ? 2 : 4) - lostRings;
+            const Ring& innerRing = w.rings.Get(w.rays, inner);
+            if (!innerRing.square) continue;
+            const Ring& outerRing = w.rings.Get(w.rays, inner + 1);
+            if (!outerRing.square) continue;
             const bool lightOnDark = centreLight != (lostRings == 1);
-            if (!LocateSymbolFrame(w.grey, w.rings[inner], w.rings[inner + 1], compact, lightOnDark, located.frame))
+            if (!LocateSymbolFrame(w.grey, innerRing, outerRing, compact, lightOnDark, located.frame))
                 continue;
             const ModeMessageBits bits =
                 GatherModeMessageBits(compact, [&](int x, int y) { return ModuleAt(w.grey, located.frame, x, y); });

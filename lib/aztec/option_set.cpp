@@ -21,6 +21,7 @@ void FreeOptionSet(AzOptionSet* set) {
     std::free(w.depthScratch.runStarts);
     std::free(w.depthScratch.runDepths);
     std::free(w.depthScratch.rowDeepest);
+    std::free(w.depthScratch.keptRuns);
     std::free(w.grey.thresholds.data);
     set->magic = 0;
     set->~AzOptionSet();
@@ -79,6 +80,7 @@ AzOptionSet* CreateOptionSet(const AzDecoder* decoder, const AzOptions* options,
     if (!Allocate(reallocate, planeBytes, w.binary.data) || !Allocate(reallocate, planeBytes, w.depth.data) ||
         !Allocate(reallocate, 4 * width, w.rowBuffer) || !Allocate(reallocate, 2 * (width + 1), d.runStarts) ||
         !Allocate(reallocate, 2 * width, d.runDepths) || !Allocate(reallocate, height, d.rowDeepest) ||
+        !Allocate(reallocate, height, d.keptRuns) ||
         !Allocate(reallocate, TileThresholds::Count(decoder->maxHeight, decoder->maxWidth), w.grey.thresholds.data)) {
         FreeOptionSet(set);
         return nullptr;

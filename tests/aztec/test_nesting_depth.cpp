@@ -23,13 +23,13 @@ constexpr uint8_t kDark = 0, kLight = 255;
 struct DepthFixture {
     int height, width;
     std::vector<uint8_t> binary, depth, runDepths, rowDeepest;
-    std::vector<int32_t> runStarts;
+    std::vector<int32_t> runStarts, keptRuns;
     int deepest = 0;
 
     DepthFixture(int h, int w)
         : height(h), width(w), binary(static_cast<size_t>(h * w), kLight), depth(binary.size()),
           runDepths(2 * static_cast<size_t>(w)), rowDeepest(static_cast<size_t>(h)),
-          runStarts(2 * static_cast<size_t>(w + 1)) {}
+          runStarts(2 * static_cast<size_t>(w + 1)), keptRuns(static_cast<size_t>(h)) {}
 
     uint8_t& Pixel(int r, int c) { return binary[static_cast<size_t>(r * width + c)]; }
     int Depth(int r, int c) const { return depth[static_cast<size_t>(r * width + c)]; }
@@ -42,7 +42,7 @@ struct DepthFixture {
     void Compute() {
         const Plane in{binary.data(), height, width};
         Plane out{depth.data(), height, width};
-        DepthScratch scratch{runStarts.data(), runDepths.data(), rowDeepest.data()};
+        DepthScratch scratch{runStarts.data(), runDepths.data(), rowDeepest.data(), keptRuns.data()};
         deepest = ComputeNestingDepth(in, scratch, out);
     }
 
