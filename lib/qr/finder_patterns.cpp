@@ -83,6 +83,7 @@ FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
       edges_(static_cast<size_t>(lineCapacity) + 1),
+      edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
       fillStack_(kFillStackLimit) {
     listA_.reserve(static_cast<size_t>(lineCapacity));
@@ -169,51 +170,60 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
     ScanLine(region, neighbour, threshold, false);
 }
 
-// Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
-// the steepest step of its transition (the pixel after it), recorded once
-// the contrast since the last edge exceeds the threshold and the signal has
-// come back by a quarter of that step. The steepest values are cleared at
-// every edge, their positions are not: a transition recorded late lies at a
-// step taken before the previous edge was recorded. Adapts the direction's
-// threshold to the line's contrast. Returns the number of edges.
-int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
-    constexpr int kStretch = 16;
-    const int limit = threshold;  // a local: the loop keeps it in a register
-    int* edges = edges_.data();
-    int edgeCount = 0;
-    int minimum = p[0];
-    int maximum = p[0];
-    int steepestRise = 0, risePosition = 0;
-    int steepestFall = 0, fallPosition = 0;
-    bool lookingForFall = true;
-    int largestContrast = 0;
+namespace {
+
+// Pixels the quiet-stretch fast path takes at once.
+constexpr int kStretch = 16;
+
+// The scan of one line while one transition is followed.
+struct TransitionScan {
+    const uint8_t* p;
+    int pixelCount;
+    int limit;
+    int i = 0;  // the pixel whose step comes next
+    int minimum = 0;
+    int maximum = 0;
     int quietFrom = 0;  // no edge since this pixel
-    int i = 0;
+    int steepest = 0;   // steepest step of the transition so far, as a positive value
+    int position = 0;   // the pixel after that step
+};
+
+// A step in the direction of the transition: positive as it goes.
+template <bool kFall>
+int DirectedStep(const uint8_t* p, int k) {
+    return kFall ? p[k] - p[k + 1] : p[k + 1] - p[k];
+}
+
+// Follows a fall (or a rise) from pixel s.i until it ends, leaving s.i at the
+// pixel where it ended, or until the line ends; returns whether it ended. A
+// transition ends once the contrast since the last edge exceeds the limit and
+// the signal has come back by a quarter of the steepest step.
+template <bool kFall>
+bool FollowTransition(TransitionScan& s) {
+    const uint8_t* p = s.p;
+    const int pixelCount = s.pixelCount;
+    const int limit = s.limit;
+    int i = s.i, minimum = s.minimum, maximum = s.maximum, quietFrom = s.quietFrom;
+    int steepest = s.steepest, position = s.position;
+    bool ended = false;
     while (i + 1 < pixelCount) {
         // Fast path over quiet stretches: while the extremes, including a
-        // whole stretch of pixels, stay within the limit, no edge can end
-        // there and only the extremes and steepest steps move.
+        // whole stretch of pixels, stay within the limit, no transition can
+        // end there and only the extremes and the steepest step move.
         if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
-            int low = minimum, high = maximum, rise = steepestRise, fall = steepestFall;
+            int low = minimum, high = maximum, steep = steepest;
             for (int k = i; k < i + kStretch; ++k) {
                 low = std::min(low, static_cast<int>(p[k]));
                 high = std::max(high, static_cast<int>(p[k]));
-                rise = std::max(rise, p[k + 1] - p[k]);
-                fall = std::min(fall, p[k + 1] - p[k]);
+                steep = std::max(steep, DirectedStep<kFall>(p, k));
             }
             if (high - low <= limit) {
                 // The first step that reaches a new steepest value holds it.
-                if (rise > steepestRise) {
+                if (steep > steepest) {
                     int k = i;
-                    while (p[k + 1] - p[k] != rise) ++k;
-                    risePosition = k + 1;
-                    steepestRise = rise;
-                }
-                if (fall < steepestFall) {
-                    int k = i;
-                    while (p[k + 1] - p[k] != fall) ++k;
-                    fallPosition = k + 1;
-                    steepestFall = fall;
+                    while (DirectedStep<kFall>(p, k) != steep) ++k;
+                    position = k + 1;
+                    steepest = steep;
                 }
                 minimum = low;
                 maximum = high;
@@ -222,37 +232,99 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
             }
             quietFrom = i;  // busy: try again a stretch later
         }
-        const int current = p[i];
-        const int next = p[i + 1];
-        if (maximum - minimum > limit) {
-            const bool fallEnds = lookingForFall && minimum - next < steepestFall / 4;
-            const bool riseEnds = !lookingForFall && maximum - next > steepestRise / 4;
-            if (fallEnds || riseEnds) {
-                edges[edgeCount++] = fallEnds ? fallPosition : risePosition;
-                largestContrast = std::max(largestContrast, maximum - minimum);
-                steepestRise = steepestFall = 0;
-                if (fallEnds) {
-                    maximum = minimum;
-                } else {
-                    minimum = maximum;
-                }
-                lookingForFall = !lookingForFall;
-                quietFrom = i;
+        // Pixel by pixel up to where a quiet stretch may be tried again.
+        const int slowEnd = std::min(pixelCount - 1, std::max(quietFrom + kStretch, i + 1));
+        for (; i < slowEnd; ++i) {
+            const int current = p[i];
+            const int next = p[i + 1];
+            // steepest is never negative: a quarter of it is a shift.
+            if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
+                ended = true;
+                break;
+            }
+            const int step = kFall ? current - next : next - current;
+            if (step > steepest) {
+                steepest = step;
+                position = i + 1;
+            }
+            minimum = std::min(minimum, current);
+            maximum = std::max(maximum, current);
+        }
+        if (ended) break;
+    }
+    s.i = i;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.quietFrom = quietFrom;
+    s.steepest = steepest;
+    s.position = position;
+    return ended;
+}
+
+// The position a transition takes when none of its own steps went its way:
+// that of the steepest such step in the latest earlier stretch between edges
+// that had one (0 if none). Stretch j starts at the pixel where edge j - 1
+// was recorded, stretch 0 at the first pixel.
+template <bool kFall>
+int EarlierPosition(const uint8_t* p, const int* edgePixels, int edgeCount) {
+    for (int j = edgeCount - 1; j >= 0; --j) {
+        const int from = j == 0 ? 0 : edgePixels[j - 1];
+        int steepest = 0, position = 0;
+        for (int k = from; k < edgePixels[j]; ++k) {
+            const int step = DirectedStep<kFall>(p, k);
+            if (step > steepest) {
+                steepest = step;
+                position = k + 1;
             }
         }
-        // Masks rather than branches: in noise these updates are unpredictable.
-        const int step = next - current;
-        const int riseMask = -static_cast<int>(step > steepestRise);
-        const int fallMask = -static_cast<int>(step < steepestFall);
-        steepestRise = (step & riseMask) | (steepestRise & ~riseMask);
-        risePosition = ((i + 1) & riseMask) | (risePosition & ~riseMask);
-        steepestFall = (step & fallMask) | (steepestFall & ~fallMask);
-        fallPosition = ((i + 1) & fallMask) | (fallPosition & ~fallMask);
-        minimum = std::min(minimum, current);
-        maximum = std::max(maximum, current);
-        ++i;
+        if (steepest > 0) return position;
     }
-    if (!lookingForFall) edges[edgeCount++] = risePosition;
+    return 0;
+}
+
+}  // namespace
+
+// Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
+// the steepest step of its transition (the pixel after it), recorded once
+// the contrast since the last edge exceeds the threshold and the signal has
+// come back by a quarter of that step. The steepest step is looked for
+// afresh after every edge, the position it had is kept until a step goes
+// the transition's way: a transition recorded late lies at a step taken
+// before the previous edge was recorded. Only the transition being followed
+// is tracked; the rare one without a step of its own looks back for its
+// position. Adapts the direction's threshold to the line's contrast.
+// Returns the number of edges.
+int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
+    int* edges = edges_.data();
+    int* edgePixels = edgePixels_.data();  // where each edge was recorded
+    int edgeCount = 0;
+    int largestContrast = 0;
+    TransitionScan s{p, pixelCount, threshold};
+    s.minimum = s.maximum = p[0];
+    bool lookingForFall = true;
+    for (;;) {
+        s.steepest = 0;
+        s.position = 0;
+        const bool ended = lookingForFall ? FollowTransition<true>(s) : FollowTransition<false>(s);
+        // A fall still open at the end of the line is dropped, a rise kept.
+        if (!ended && lookingForFall) break;
+        int position = s.position;
+        edgePixels[edgeCount] = s.i;
+        if (s.steepest == 0) {
+            position = lookingForFall ? EarlierPosition<true>(p, edgePixels, edgeCount + 1)
+                                      : EarlierPosition<false>(p, edgePixels, edgeCount + 1);
+        }
+        edges[edgeCount++] = position;
+        if (!ended) break;
+        largestContrast = std::max(largestContrast, s.maximum - s.minimum);
+        if (lookingForFall) {
+            s.maximum = s.minimum;
+        } else {
+            s.minimum = s.maximum;
+        }
+        s.quietFrom = s.i;
+        lookingForFall = !lookingForFall;
+    }
     if (edgeCount < 3) return 0;
     const int contrast = std::clamp(6 * largestContrast / 16, 14, 48);
     threshold = (15 * threshold + contrast) / 16;

@@ -79,6 +79,7 @@ private:
     int capacity_;
     std::vector<uint8_t> pixels_;  // the current line, when not a row
     std::vector<int> edges_;       // edge positions along it
+    std::vector<int> edgePixels_;  // the pixel at which each edge was recorded
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
     std::vector<FinderPattern> listB_;  // vertical and anti-diagonal hits
     std::vector<uint8_t> visited_;      // flood-fill map of the measurement
