@@ -147,9 +147,10 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
     if (line.direction == 0) {
         pixels = region.rows[line.startRow] + line.startColumn;
     } else {
-        for (int i = 0; i <= line.length; ++i) {
-            pixels_[static_cast<size_t>(i)] = region.At(line.startRow + i * step.row, line.startColumn + i * step.column);
-        }
+        // Every line but a row steps one row at a time.
+        unsigned char* const* rows = region.rows + line.startRow;
+        uint8_t* out = pixels_.data();
+        for (int i = 0, column = line.startColumn; i <= line.length; ++i, column += step.column) out[i] = rows[i][column];
     }
     const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
     if (!AddPatternHits(line, edgeCount) || !rescan) return;
@@ -364,8 +365,13 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
     const int row = (outerStart.row + outerEnd.row) / 2;
     const int column = (outerStart.column + outerEnd.column) / 2;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const int64_t d2 = Squared(it->row - row) + Squared(it->column - column);
-        if (d2 < Squared(width) + 1 && 4 * d2 < Squared(std::min(it->size, width))) {
+        // 4 d² < min(size, w)² implies d² < w² + 1 and needs both offsets
+        // below w / 2, which rules out most entries cheaply.
+        const int rowOffset = it->row - row;
+        const int columnOffset = it->column - column;
+        if (2 * std::abs(rowOffset) >= width || 2 * std::abs(columnOffset) >= width) continue;
+        const int64_t d2 = Squared(rowOffset) + Squared(columnOffset);
+        if (4 * d2 < Squared(std::min(it->size, width))) {
             ++it->hits;
             it->rowSum += row;
             it->columnSum += column;
