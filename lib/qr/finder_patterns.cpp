@@ -88,13 +88,14 @@ FinderLocator::FinderLocator(int lineCapacity)
       fillStack_(kFillStackLimit) {
     listA_.reserve(static_cast<size_t>(lineCapacity));
     listB_.reserve(static_cast<size_t>(lineCapacity));
+    rowHits_.reserve(static_cast<size_t>(lineCapacity));
 }
 
 int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& options, FinderTable& table) {
     table.count = 0;
     listA_.clear();
     listB_.clear();
-    ScanAll(region, options.quickLook);
+    ScanAll(region, options);
     Confirm();
     if (listA_.empty()) return 2;
     BuildTable(region, options, table);
@@ -106,12 +107,19 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
 // column and no diagonals, an eighth of the pixels: any line through a
 // pattern's centre stone shows its 1:1:3:1:1 runs, and a stone of 3 modules
 // of 2.5 pixels or more is crossed by a scanned line and its rescanned
-// neighbour, the two hits a candidate needs.
-void FinderLocator::ScanAll(const ImageRegion& region, bool quickLook) {
-    const int lineStep = quickLook ? 4 : 2;
+// neighbour, the two hits a candidate needs. Its rows alone often give all
+// three patterns of a symbol already.
+void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& options) {
+    const ScanEffort effort = options.effort;
+    const bool full = effort == ScanEffort::kFull;
+    const int lineStep = full ? 2 : 4;
     int threshold = kInitialThreshold;
-    for (int row = 1; row < region.rowCount; row += lineStep) {
-        ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    if (effort == ScanEffort::kQuick && options.rowsScanned) {
+        listA_ = rowHits_;
+    } else {
+        for (int row = 1; row < region.rowCount; row += lineStep) {
+            ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+        }
     }
     auto scanDiagonals = [&](int direction) {
         int diagonalThreshold = kInitialThreshold;
@@ -123,15 +131,16 @@ void FinderLocator::ScanAll(const ImageRegion& region, bool quickLook) {
             }
         }
     };
-    if (!quickLook) scanDiagonals(1);
+    if (full) scanDiagonals(1);
     DropSingleHits(listA_);
-    if (listA_.empty()) return;
+    if (effort == ScanEffort::kRows) rowHits_ = listA_;
+    if (listA_.empty() || effort == ScanEffort::kRows) return;
 
     threshold = kInitialThreshold;
     for (int column = 1; column < region.columnCount; column += lineStep) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
-    if (!quickLook) scanDiagonals(3);
+    if (full) scanDiagonals(3);
     DropSingleHits(listB_);
 }
 
