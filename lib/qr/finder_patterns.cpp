@@ -252,11 +252,11 @@ bool FollowTransition(TransitionScan& s) {
                 ended = true;
                 break;
             }
+            // Masks rather than a branch: in noise this update is unpredictable.
             const int step = kFall ? current - next : next - current;
-            if (step > steepest) {
-                steepest = step;
-                position = i + 1;
-            }
+            const int mask = -static_cast<int>(step > steepest);
+            steepest = (step & mask) | (steepest & ~mask);
+            position = ((i + 1) & mask) | (position & ~mask);
             minimum = std::min(minimum, current);
             maximum = std::max(maximum, current);
         }
