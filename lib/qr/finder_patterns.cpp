@@ -301,7 +301,7 @@ int EarlierPosition(const uint8_t* p, const int* edgePixels, int edgeCount) {
 // afresh after every edge, the position it had is kept until a step goes
 // the transition's way: a transition recorded late lies at a step taken
 // before the previous edge was recorded. Only the transition being followed
-// is tracked; the rare one without a step of its own looks back for its
+// is tracked; one without a step of its own looks back for its
 // position. Adapts the direction's threshold to the line's contrast.
 // Returns the number of edges.
 int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
