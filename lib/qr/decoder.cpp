@@ -64,27 +64,35 @@ public:
 private:
     // Returns true when the search is over.
     //
-    // A quick first look scans every fourth row and column only and runs
-    // the whole search on the patterns they give. It counts only when it
-    // ends the search (the most symbols reported, or no room left for
-    // texts); otherwise everything it stored is taken back, failures
-    // included, and the pass runs in full over lines in all four directions.
+    // Two quick looks come first: every fourth row alone, then every fourth
+    // row and column, each running the whole search on the patterns its
+    // lines give. A look counts only when it ends the search (the most
+    // symbols reported, or no room left for texts); otherwise everything it
+    // stored is taken back, failures included. When neither ends it, the
+    // pass runs in full over lines in all four directions. The rows alone
+    // cost half the second look and, in an image of one clearly printed
+    // symbol, mostly show all three of its patterns already.
     bool RunPass(int pass) {
         const Snapshot before = TakeSnapshot();
         recordFailures_ = false;
-        const bool quickDone = RunStage(pass, true);
+        for (ScanEffort look : {ScanEffort::kRows, ScanEffort::kQuick}) {
+            if (RunStage(pass, look, look == ScanEffort::kQuick)) {
+                recordFailures_ = true;
+                return true;
+            }
+            Restore(before);
+        }
         recordFailures_ = true;
-        if (quickDone) return true;
-        Restore(before);
-        return RunStage(pass, false);
+        return RunStage(pass, ScanEffort::kFull, false);
     }
 
-    bool RunStage(int pass, bool quickLook) {
+    // `rowsScanned`: the rows of this stage were scanned by the one before.
+    bool RunStage(int pass, ScanEffort effort, bool rowsScanned) {
         ws_.textLength = 0;
         ws_.correctedCount = kNoCorrection;
         d_.finders.count = 0;
         d_.microCandidates.clear();
-        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, quickLook};
+        const LocatorOptions locator{d_.options.maxSymbols, d_.options.relaxedGeometry != 0, effort, rowsScanned};
         if (d_.locator.Locate(region_, locator, d_.finders) != 0) return false;
         if (d_.options.symbolKinds != 1 && SearchQr(pass)) return true;
         return d_.options.symbolKinds != 0 && SearchMicro(pass);

@@ -83,17 +83,19 @@ FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
       edges_(static_cast<size_t>(lineCapacity) + 1),
+      edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
       fillStack_(kFillStackLimit) {
     listA_.reserve(static_cast<size_t>(lineCapacity));
     listB_.reserve(static_cast<size_t>(lineCapacity));
+    rowHits_.reserve(static_cast<size_t>(lineCapacity));
 }
 
 int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& options, FinderTable& table) {
     table.count = 0;
     listA_.clear();
     listB_.clear();
-    ScanAll(region, options.quickLook);
+    ScanAll(region, options);
     Confirm();
     if (listA_.empty()) return 2;
     BuildTable(region, options, table);
@@ -105,12 +107,19 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
 // column and no diagonals, an eighth of the pixels: any line through a
 // pattern's centre stone shows its 1:1:3:1:1 runs, and a stone of 3 modules
 // of 2.5 pixels or more is crossed by a scanned line and its rescanned
-// neighbour, the two hits a candidate needs.
-void FinderLocator::ScanAll(const ImageRegion& region, bool quickLook) {
-    const int lineStep = quickLook ? 4 : 2;
+// neighbour, the two hits a candidate needs. Its rows alone often give all
+// three patterns of a symbol already.
+void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& options) {
+    const ScanEffort effort = options.effort;
+    const bool full = effort == ScanEffort::kFull;
+    const int lineStep = full ? 2 : 4;
     int threshold = kInitialThreshold;
-    for (int row = 1; row < region.rowCount; row += lineStep) {
-        ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+    if (effort == ScanEffort::kQuick && options.rowsScanned) {
+        listA_ = rowHits_;
+    } else {
+        for (int row = 1; row < region.rowCount; row += lineStep) {
+            ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
+        }
     }
     auto scanDiagonals = [&](int direction) {
         int diagonalThreshold = kInitialThreshold;
@@ -122,15 +131,16 @@ void FinderLocator::ScanAll(const ImageRegion& region, bool quickLook) {
             }
         }
     };
-    if (!quickLook) scanDiagonals(1);
+    if (full) scanDiagonals(1);
     DropSingleHits(listA_);
-    if (listA_.empty()) return;
+    if (effort == ScanEffort::kRows) rowHits_ = listA_;
+    if (listA_.empty() || effort == ScanEffort::kRows) return;
 
     threshold = kInitialThreshold;
     for (int column = 1; column < region.columnCount; column += lineStep) {
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
-    if (!quickLook) scanDiagonals(3);
+    if (full) scanDiagonals(3);
     DropSingleHits(listB_);
 }
 
@@ -146,9 +156,10 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
     if (line.direction == 0) {
         pixels = region.rows[line.startRow] + line.startColumn;
     } else {
-        for (int i = 0; i <= line.length; ++i) {
-            pixels_[static_cast<size_t>(i)] = region.At(line.startRow + i * step.row, line.startColumn + i * step.column);
-        }
+        // Every line but a row steps one row at a time.
+        unsigned char* const* rows = region.rows + line.startRow;
+        uint8_t* out = pixels_.data();
+        for (int i = 0, column = line.startColumn; i <= line.length; ++i, column += step.column) out[i] = rows[i][column];
     }
     const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
     if (!AddPatternHits(line, edgeCount) || !rescan) return;
@@ -169,51 +180,60 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
     ScanLine(region, neighbour, threshold, false);
 }
 
-// Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
-// the steepest step of its transition (the pixel after it), recorded once
-// the contrast since the last edge exceeds the threshold and the signal has
-// come back by a quarter of that step. The steepest values are cleared at
-// every edge, their positions are not: a transition recorded late lies at a
-// step taken before the previous edge was recorded. Adapts the direction's
-// threshold to the line's contrast. Returns the number of edges.
-int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
-    constexpr int kStretch = 16;
-    const int limit = threshold;  // a local: the loop keeps it in a register
-    int* edges = edges_.data();
-    int edgeCount = 0;
-    int minimum = p[0];
-    int maximum = p[0];
-    int steepestRise = 0, risePosition = 0;
-    int steepestFall = 0, fallPosition = 0;
-    bool lookingForFall = true;
-    int largestContrast = 0;
+namespace {
+
+// Pixels the quiet-stretch fast path takes at once.
+constexpr int kStretch = 16;
+
+// The scan of one line while one transition is followed.
+struct TransitionScan {
+    const uint8_t* p;
+    int pixelCount;
+    int limit;
+    int i = 0;  // the pixel whose step comes next
+    int minimum = 0;
+    int maximum = 0;
     int quietFrom = 0;  // no edge since this pixel
-    int i = 0;
+    int steepest = 0;   // steepest step of the transition so far, as a positive value
+    int position = 0;   // the pixel after that step
+};
+
+// A step in the direction of the transition: positive as it goes.
+template <bool kFall>
+int DirectedStep(const uint8_t* p, int k) {
+    return kFall ? p[k] - p[k + 1] : p[k + 1] - p[k];
+}
+
+// Follows a fall (or a rise) from pixel s.i until it ends, leaving s.i at the
+// pixel where it ended, or until the line ends; returns whether it ended. A
+// transition ends once the contrast since the last edge exceeds the limit and
+// the signal has come back by a quarter of the steepest step.
+template <bool kFall>
+bool FollowTransition(TransitionScan& s) {
+    const uint8_t* p = s.p;
+    const int pixelCount = s.pixelCount;
+    const int limit = s.limit;
+    int i = s.i, minimum = s.minimum, maximum = s.maximum, quietFrom = s.quietFrom;
+    int steepest = s.steepest, position = s.position;
+    bool ended = false;
     while (i + 1 < pixelCount) {
         // Fast path over quiet stretches: while the extremes, including a
-        // whole stretch of pixels, stay within the limit, no edge can end
-        // there and only the extremes and steepest steps move.
+        // whole stretch of pixels, stay within the limit, no transition can
+        // end there and only the extremes and the steepest step move.
         if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
-            int low = minimum, high = maximum, rise = steepestRise, fall = steepestFall;
+            int low = minimum, high = maximum, steep = steepest;
             for (int k = i; k < i + kStretch; ++k) {
                 low = std::min(low, static_cast<int>(p[k]));
                 high = std::max(high, static_cast<int>(p[k]));
-                rise = std::max(rise, p[k + 1] - p[k]);
-                fall = std::min(fall, p[k + 1] - p[k]);
+                steep = std::max(steep, DirectedStep<kFall>(p, k));
             }
             if (high - low <= limit) {
                 // The first step that reaches a new steepest value holds it.
-                if (rise > steepestRise) {
+                if (steep > steepest) {
                     int k = i;
-                    while (p[k + 1] - p[k] != rise) ++k;
-                    risePosition = k + 1;
-                    steepestRise = rise;
-                }
-                if (fall < steepestFall) {
-                    int k = i;
-                    while (p[k + 1] - p[k] != fall) ++k;
-                    fallPosition = k + 1;
-                    steepestFall = fall;
+                    while (DirectedStep<kFall>(p, k) != steep) ++k;
+                    position = k + 1;
+                    steepest = steep;
                 }
                 minimum = low;
                 maximum = high;
@@ -222,37 +242,99 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
             }
             quietFrom = i;  // busy: try again a stretch later
         }
-        const int current = p[i];
-        const int next = p[i + 1];
-        if (maximum - minimum > limit) {
-            const bool fallEnds = lookingForFall && minimum - next < steepestFall / 4;
-            const bool riseEnds = !lookingForFall && maximum - next > steepestRise / 4;
-            if (fallEnds || riseEnds) {
-                edges[edgeCount++] = fallEnds ? fallPosition : risePosition;
-                largestContrast = std::max(largestContrast, maximum - minimum);
-                steepestRise = steepestFall = 0;
-                if (fallEnds) {
-                    maximum = minimum;
-                } else {
-                    minimum = maximum;
-                }
-                lookingForFall = !lookingForFall;
-                quietFrom = i;
+        // Pixel by pixel up to where a quiet stretch may be tried again.
+        const int slowEnd = std::min(pixelCount - 1, std::max(quietFrom + kStretch, i + 1));
+        for (; i < slowEnd; ++i) {
+            const int current = p[i];
+            const int next = p[i + 1];
+            // steepest is never negative: a quarter of it is a shift.
+            if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
+                ended = true;
+                break;
+            }
+            // Masks rather than a branch: in noise this update is unpredictable.
+            const int step = kFall ? current - next : next - current;
+            const int mask = -static_cast<int>(step > steepest);
+            steepest = (step & mask) | (steepest & ~mask);
+            position = ((i + 1) & mask) | (position & ~mask);
+            minimum = std::min(minimum, current);
+            maximum = std::max(maximum, current);
+        }
+        if (ended) break;
+    }
+    s.i = i;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.quietFrom = quietFrom;
+    s.steepest = steepest;
+    s.position = position;
+    return ended;
+}
+
+// The position a transition takes when none of its own steps went its way:
+// that of the steepest such step in the latest earlier stretch between edges
+// that had one (0 if none). Stretch j starts at the pixel where edge j - 1
+// was recorded, stretch 0 at the first pixel.
+template <bool kFall>
+int EarlierPosition(const uint8_t* p, const int* edgePixels, int edgeCount) {
+    for (int j = edgeCount - 1; j >= 0; --j) {
+        const int from = j == 0 ? 0 : edgePixels[j - 1];
+        int steepest = 0, position = 0;
+        for (int k = from; k < edgePixels[j]; ++k) {
+            const int step = DirectedStep<kFall>(p, k);
+            if (step > steepest) {
+                steepest = step;
+                position = k + 1;
             }
         }
-        // Masks rather than branches: in noise these updates are unpredictable.
-        const int step = next - current;
-        const int riseMask = -static_cast<int>(step > steepestRise);
-        const int fallMask = -static_cast<int>(step < steepestFall);
-        steepestRise = (step & riseMask) | (steepestRise & ~riseMask);
-        risePosition = ((i + 1) & riseMask) | (risePosition & ~riseMask);
-        steepestFall = (step & fallMask) | (steepestFall & ~fallMask);
-        fallPosition = ((i + 1) & fallMask) | (fallPosition & ~fallMask);
-        minimum = std::min(minimum, current);
-        maximum = std::max(maximum, current);
-        ++i;
+        if (steepest > 0) return position;
     }
-    if (!lookingForFall) edges[edgeCount++] = risePosition;
+    return 0;
+}
+
+}  // namespace
+
+// Edges alternate fall (light to dark), rise, fall, ...; an edge is placed at
+// the steepest step of its transition (the pixel after it), recorded once
+// the contrast since the last edge exceeds the threshold and the signal has
+// come back by a quarter of that step. The steepest step is looked for
+// afresh after every edge, the position it had is kept until a step goes
+// the transition's way: a transition recorded late lies at a step taken
+// before the previous edge was recorded. Only the transition being followed
+// is tracked; one without a step of its own looks back for its
+// position. Adapts the direction's threshold to the line's contrast.
+// Returns the number of edges.
+int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
+    int* edges = edges_.data();
+    int* edgePixels = edgePixels_.data();  // where each edge was recorded
+    int edgeCount = 0;
+    int largestContrast = 0;
+    TransitionScan s{p, pixelCount, threshold};
+    s.minimum = s.maximum = p[0];
+    bool lookingForFall = true;
+    for (;;) {
+        s.steepest = 0;
+        s.position = 0;
+        const bool ended = lookingForFall ? FollowTransition<true>(s) : FollowTransition<false>(s);
+        // A fall still open at the end of the line is dropped, a rise kept.
+        if (!ended && lookingForFall) break;
+        int position = s.position;
+        edgePixels[edgeCount] = s.i;
+        if (s.steepest == 0) {
+            position = lookingForFall ? EarlierPosition<true>(p, edgePixels, edgeCount + 1)
+                                      : EarlierPosition<false>(p, edgePixels, edgeCount + 1);
+        }
+        edges[edgeCount++] = position;
+        if (!ended) break;
+        largestContrast = std::max(largestContrast, s.maximum - s.minimum);
+        if (lookingForFall) {
+            s.maximum = s.minimum;
+        } else {
+            s.minimum = s.maximum;
+        }
+        s.quietFrom = s.i;
+        lookingForFall = !lookingForFall;
+    }
     if (edgeCount < 3) return 0;
     const int contrast = std::clamp(6 * largestContrast / 16, 14, 48);
     threshold = (15 * threshold + contrast) / 16;
@@ -292,8 +374,13 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
     const int row = (outerStart.row + outerEnd.row) / 2;
     const int column = (outerStart.column + outerEnd.column) / 2;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const int64_t d2 = Squared(it->row - row) + Squared(it->column - column);
-        if (d2 < Squared(width) + 1 && 4 * d2 < Squared(std::min(it->size, width))) {
+        // 4 d² < min(size, w)² implies d² < w² + 1 and needs both offsets
+        // below w / 2, which rules out most entries cheaply.
+        const int rowOffset = it->row - row;
+        const int columnOffset = it->column - column;
+        if (2 * std::abs(rowOffset) >= width || 2 * std::abs(columnOffset) >= width) continue;
+        const int64_t d2 = Squared(rowOffset) + Squared(columnOffset);
+        if (4 * d2 < Squared(std::min(it->size, width))) {
             ++it->hits;
             it->rowSum += row;
             it->columnSum += column;

@@ -43,10 +43,17 @@ struct FinderTable {
     void RemoveAt(int index);
 };
 
+// Lines scanned: every fourth row only, every fourth row and column, or
+// every second row, column and diagonal in both directions.
+enum class ScanEffort { kRows, kQuick, kFull };
+
 struct LocatorOptions {
     int maxSymbols = 1;
     bool relaxedGeometry = false;
-    bool quickLook = false;  // every fourth row and column only
+    ScanEffort effort = ScanEffort::kFull;
+    // For kQuick: the rows were scanned by the last kRows call, over the
+    // same pixels; their hits are taken over instead of scanned again.
+    bool rowsScanned = false;
 };
 
 class FinderLocator {
@@ -66,7 +73,7 @@ private:
         int length;  // distance from the first to the last pixel, in steps
     };
 
-    void ScanAll(const ImageRegion& region, bool quickLook);
+    void ScanAll(const ImageRegion& region, const LocatorOptions& options);
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);
@@ -79,8 +86,10 @@ private:
     int capacity_;
     std::vector<uint8_t> pixels_;  // the current line, when not a row
     std::vector<int> edges_;       // edge positions along it
+    std::vector<int> edgePixels_;  // the pixel at which each edge was recorded
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
     std::vector<FinderPattern> listB_;  // vertical and anti-diagonal hits
+    std::vector<FinderPattern> rowHits_;  // list A after the last kRows scan
     std::vector<uint8_t> visited_;      // flood-fill map of the measurement
     std::vector<PixelPoint> fillStack_;
 };

@@ -280,20 +280,16 @@ int OutlineFitter::WalkLine(const ImageRegion& region, PixelPoint from, PixelPoi
     detector.low = detector.high = previous;
     ++lineHistogram_[static_cast<size_t>(previous)];
     linePixelCount_ = 1;
-    bool beyond = false;
-    while (walk.Moves()) {
-        if (!beyond && at.column == to.column && at.row == to.row) {
-            if (!detector.dark) break;
-            beyond = true;
-        }
+    // One pixel on; returns true when the walk is over.
+    auto advance = [&](bool beyond) {
         walk.Step();
         const PixelPoint next = walk.At();
-        if (!region.Contains(next.row, next.column)) {
+        if (beyond && !region.Contains(next.row, next.column)) {
             if (detector.steepestRise > 0) {
                 exit = detector.riseAt;
                 hasExit = true;
             }
-            break;
+            return true;
         }
         const int value = region.At(next.row, next.column);
         if (!beyond) {
@@ -308,10 +304,19 @@ int OutlineFitter::WalkLine(const ImageRegion& region, PixelPoint from, PixelPoi
         if (change > 0) {
             exit = detector.riseAt;
             hasExit = true;
-            if (beyond) break;
+            if (beyond) return true;
         }
         previous = value;
         at = next;
+        return false;
+    };
+    // Both ends lie in the region, and so does the segment between them,
+    // which the walk covers in as many steps as its longer span.
+    const int steps = std::max(std::abs(to.column - from.column), std::abs(to.row - from.row));
+    for (int k = 0; k < steps; ++k) advance(false);
+    if (detector.dark) {
+        while (!advance(true)) {
+        }
     }
     return detector.transitions;
 }
