@@ -11,28 +11,71 @@ constexpr int kMinimumWidestElement = 8;
 
 }  // namespace
 
-bool ColumnStrip::Allocate(int length) {
-    capacity_ = length;
+namespace {
+
+// The strip grows to hold every column of an image up to this many bytes.
+constexpr size_t kStripBudget = size_t{16} << 20;
+
+}  // namespace
+
+bool ColumnStrip::Allocate(int length, int capacity) {
+    slotLength_ = length;
+    capacity_ = capacity;
+    slots_ = kMaxColumns;
     samples_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(kMaxColumns) * static_cast<size_t>(length)]);
-    return samples_ != nullptr;
+    slotOf_.reset(new (std::nothrow) int[static_cast<size_t>(capacity) + 2]);
+    Restart(0, 0);
+    return samples_ != nullptr && slotOf_ != nullptr;
+}
+
+void ColumnStrip::Restart(int from, int length) {
+    from_ = from;
+    length_ = length;
+    used_ = 0;
+    if (slotOf_) std::fill_n(slotOf_.get(), capacity_ + 2, -1);
+}
+
+void ColumnStrip::Clear(int columns) {
+    Restart(0, 0);
+    if (slotLength_ < 1) return;
+    const size_t wanted = std::min(static_cast<size_t>(columns) + 2, kStripBudget / static_cast<size_t>(slotLength_));
+    if (wanted <= static_cast<size_t>(slots_)) return;
+    // Without the larger room the strip keeps its smaller one.
+    unsigned char* grown = new (std::nothrow) unsigned char[wanted * static_cast<size_t>(slotLength_)];
+    if (grown == nullptr) return;
+    samples_.reset(grown);
+    slots_ = static_cast<int>(wanted);
 }
 
 void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int from, int length) {
-    count_ = std::min(count, kMaxColumns);
-    from_ = from;
-    length_ = std::min(length, capacity_);
-    std::copy_n(columns, count_, columns_);
-    std::memset(samples_.get(), kWhite, static_cast<size_t>(count_) * static_cast<size_t>(capacity_));
-    // The readable rows and columns; everything else stays white.
-    const int firstRow = std::max(from, -raster.border());
-    const int endRow = std::min(from + length_, raster.rows() + raster.border());
+    count = std::min(count, kMaxColumns);
+    length = std::min(length, slotLength_);
+    // Columns held already, and those out of the strip's range, are not read.
+    auto skipped = [&](int column) { return column < -1 || column > capacity_ || slotOf_[column + 1] >= 0; };
+    if (from != from_ || length != length_ || used_ + count > slots_) {
+        int missing = 0;
+        for (int k = 0; k < count; ++k) missing += skipped(columns[k]) ? 0 : 1;
+        if (from != from_ || length != length_ || used_ + missing > slots_) Restart(from, length);
+    }
+    // The readable rows; everything else stays white.
+    const int firstRow = std::min(std::max(from, -raster.border()), from + length);
+    const int endRow = std::max(std::min(from + length, raster.rows() + raster.border()), firstRow);
     unsigned char* targets[kMaxColumns];
     int sources[kMaxColumns];
     int readable = 0;
-    for (int k = 0; k < count_; ++k) {
-        if (!raster.Readable(0, columns_[k])) continue;
-        targets[readable] = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
-        sources[readable++] = columns_[k];
+    for (int k = 0; k < count; ++k) {
+        const int column = columns[k];
+        if (skipped(column)) continue;
+        slotOf_[column + 1] = used_;
+        unsigned char* target = samples_.get() + static_cast<size_t>(used_++) * static_cast<size_t>(slotLength_);
+        if (!raster.Readable(0, column)) {
+            std::memset(target, kWhite, static_cast<size_t>(length));
+            continue;
+        }
+        std::memset(target, kWhite, static_cast<size_t>(firstRow - from));
+        std::memset(target + (endRow - from), kWhite, static_cast<size_t>(from + length - endRow));
+        targets[readable] = target;
+        sources[readable++] = column;
     }
     for (int row = firstRow; row < endRow; ++row) {
         const unsigned char* pixels = raster.Row(row);
@@ -41,13 +84,10 @@ void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int 
 }
 
 const unsigned char* ColumnStrip::Samples(int column, int from, int count) const {
-    if (from < from_ || from + count > from_ + length_) return nullptr;
-    for (int k = 0; k < count_; ++k) {
-        if (columns_[k] == column) {
-            return samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_) + (from - from_);
-        }
-    }
-    return nullptr;
+    if (column < -1 || column > capacity_ || from < from_ || from + count > from_ + length_) return nullptr;
+    const int slot = slotOf_[column + 1];
+    if (slot < 0) return nullptr;
+    return samples_.get() + static_cast<size_t>(slot) * static_cast<size_t>(slotLength_) + (from - from_);
 }
 
 namespace {
