@@ -18,17 +18,26 @@ constexpr int kFittedStopColumns = 3;
 
 // Start and stop patterns at every bar of a line's edges.
 void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
-    const int shortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    // Bounds that every match of either pattern meets: the first pair's
+    // size and its sum against W, and the quiet zone's width.
+    constexpr int kShortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    constexpr int kLongestFirstPair = std::max(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    constexpr int kNarrowestQuiet = std::min(kStartTemplate.quietFactor, kStopTemplate.quietFactor);
     for (int i = 0; i + 8 < count; i += 2) {
-        // Most bars fail the first pair of both patterns.
-        if (2 * (edges[i + 2].position - edges[i].position) + 1 <= 2 * shortestFirstPair) continue;
-        const float position = static_cast<float>(edges[i].position - kProfileMargin);
-        if (const int w = MatchPatternAt(edges, count, i, kStartTemplate)) {
-            hits.start.Push({line, position, static_cast<float>(w)});
+        // Noisy lines offer many bars; most fail these tests for both
+        // patterns, which MatchPatternAt would then make twice.
+        const int e0 = edges[i].position;
+        const int firstPair = edges[i + 2].position - e0;
+        if (2 * firstPair + 1 <= 2 * kShortestFirstPair) continue;
+        const int w = edges[i + 8].position - e0;
+        if (34 * firstPair < (2 * kShortestFirstPair - 3) * w || 34 * firstPair > (2 * kLongestFirstPair + 3) * w) {
+            continue;
         }
-        if (const int w = MatchPatternAt(edges, count, i, kStopTemplate)) {
-            hits.stop.Push({line, position, static_cast<float>(w)});
-        }
+        const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
+        if (170 * quiet < 9 * kNarrowestQuiet * w) continue;
+        const float position = static_cast<float>(e0 - kProfileMargin);
+        if (MatchPatternAt(edges, count, i, kStartTemplate)) hits.start.Push({line, position, static_cast<float>(w)});
+        if (MatchPatternAt(edges, count, i, kStopTemplate)) hits.stop.Push({line, position, static_cast<float>(w)});
     }
 }
 
