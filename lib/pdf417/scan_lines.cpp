@@ -150,43 +150,22 @@ int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, 
     return length;
 }
 
-int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
-    int count = 0;
-    int previous = 0;
-    auto record = [&](int position) {
-        edges[count++] = {position, position - previous};
-        previous = position;
-    };
-    // The first sample past the midpoint crossing between two extremes,
-    // searched backwards from the later one.
-    auto crossing = [&](int fromAt, int toAt, int low, int high) {
-        const int mid = (low + high + 1) / 2;
-        const bool falling = profile[toAt] < mid;
-        int q = toAt;
-        while (q > fromAt && (profile[q - 1] < mid) == falling) --q;
-        return q;
-    };
-    // Up to the first peak, confirmed by a fall of more than `swing`: no edge
-    // yet, only whether a dark stretch came before it.
-    int high = profile[0], highAt = 0, low = profile[0], lowAt = 0;
-    int prefixLow = profile[0];
-    int i = 1;
-    for (; i < length; ++i) {
-        const int v = profile[i];
-        if (v > high) {
-            high = v;
-            highAt = i;
-        } else if (v < high - swing) {
-            break;
-        }
-        prefixLow = std::min(prefixLow, v);
-    }
-    const bool startsDark = i < length && prefixLow < high - swing;
-    bool rising = false;  // tracking a minimum
-    if (i < length) {
-        low = profile[i];
-        lowAt = i++;
-    }
+namespace {
+
+// Up to this swing a noisy line turns every few samples: where a run ends
+// is unpredictable, and following it without branches pays.
+constexpr int kSmallSwing = 6;
+
+// The extremes of a profile that a swing back of more than `swing`
+// confirms, from sample `i` on, where a minimum is followed from
+// profile[i]. Each goes to `extremes` from index 1 on, its grey value in
+// the width field; the return value is one past the last. `tracked`
+// receives the extreme still followed at the end, `rising` whether it is a
+// maximum.
+int FollowExtremes(const int* profile, int i, int length, int swing, Edge* extremes, Edge& tracked, bool& rising) {
+    int count = 1;
+    int high = 0, highAt = 0, low = profile[i], lowAt = i++;
+    rising = false;
     while (i < length) {
         if (rising) {
             // Up to the first sample more than `swing` below the maximum
@@ -200,8 +179,7 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
                 high = higher ? v : high;
             }
             if (i == length) break;
-            record(crossing(lowAt, highAt, low, high));
-            rising = false;
+            extremes[count++] = {highAt, high};
             low = profile[i];
             lowAt = i++;
         } else {
@@ -214,23 +192,104 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
                 low = lower ? v : low;
             }
             if (i == length) break;
-            record(crossing(highAt, lowAt, low, high));
-            rising = true;
+            extremes[count++] = {lowAt, low};
             high = profile[i];
             highAt = i++;
         }
+        rising = !rising;
     }
-    int widest = 0;
-    for (int e = 1; e < count; ++e) widest = std::max(widest, edges[e].width);
+    tracked = rising ? Edge{highAt, high} : Edge{lowAt, low};
+    return count;
+}
+
+// The same without branches: the extreme is followed through the sign mask
+// of its direction (0 for a maximum, -1 for a minimum), in which a minimum
+// reads as a maximum, and the slot past the last extreme is written at every
+// sample.
+int FollowExtremesWithoutBranches(const int* profile, int i, int length, int swing, Edge* extremes, Edge& tracked,
+                                  bool& rising) {
+    int count = 1;
+    int mask = -1;
+    int value = profile[i] ^ mask, at = i;
+    for (++i; i < length; ++i) {
+        const int v = profile[i] ^ mask;
+        const int flip = -static_cast<int>(v < value - swing);
+        extremes[count] = {at, value ^ mask};
+        count -= flip;
+        const int take = flip | -static_cast<int>(v > value);
+        value = (value & ~take) | ((v ^ flip) & take);
+        at = (at & ~take) | (i & take);
+        mask ^= flip;
+    }
+    rising = mask == 0;
+    tracked = {at, value ^ mask};
+    return count;
+}
+
+}  // namespace
+
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+    // The first sample past the midpoint crossing between two extremes,
+    // searched backwards from the later one (extremes carry their grey
+    // value in the width field). Its first three steps are taken without
+    // branches: at small swings extremes are a few samples apart, and where
+    // the walk stops is unpredictable.
+    auto crossing = [&](const Edge& from, const Edge& to) {
+        const int mid = (from.width + to.width + 1) / 2;
+        const bool falling = profile[to.position] < mid;
+        auto sameSide = [&](int back) { return (profile[std::max(to.position - back, from.position)] < mid) == falling; };
+        const int span = to.position - from.position;
+        const int one = (span >= 1) & sameSide(1), two = one & (span >= 2) & sameSide(2);
+        const int three = two & (span >= 3) & sameSide(3);
+        int q = to.position - one - two - three;
+        while (q > from.position && (profile[q - 1] < mid) == falling) --q;
+        return q;
+    };
+    // Up to the first peak, confirmed by a fall of more than `swing`: no edge
+    // yet, only whether a dark stretch came before it.
+    int high = profile[0], highAt = 0;
+    int prefixLow = profile[0];
+    int i = 1;
+    for (; i < length; ++i) {
+        const int v = profile[i];
+        if (v > high) {
+            high = v;
+            highAt = i;
+        } else if (v < high - swing) {
+            break;
+        }
+        prefixLow = std::min(prefixLow, v);
+    }
+    if (ends != nullptr) *ends = EdgeEnds{};
+    if (i == length) return 0;
+    // The extremes after the peak, in `edges` as (position, grey value) until
+    // each two neighbours give the edge between them, in place.
+    Edge* extremes = edges;
+    extremes[0] = {highAt, high};
+    Edge tracked;
+    bool rising = false;
+    const int extremeCount = swing <= kSmallSwing
+                                 ? FollowExtremesWithoutBranches(profile, i, length, swing, extremes, tracked, rising)
+                                 : FollowExtremes(profile, i, length, swing, extremes, tracked, rising);
+    Edge earlier = extremes[0];
+    int previous = 0, widest = 0;
+    for (int k = 1; k < extremeCount; ++k) {
+        const Edge later = extremes[k];
+        const int position = crossing(earlier, later);
+        edges[k - 1] = {position, position - previous};
+        if (k > 1) widest = std::max(widest, position - previous);
+        previous = position;
+        earlier = later;
+    }
     if (ends != nullptr) {
         // Read backwards, the line's last rising transition is an edge like
         // any other, and its first falling edge is one only when a dark
         // stretch precedes it.
-        ends->firstIsMirrored = startsDark;
+        ends->firstIsMirrored = prefixLow < high - swing;
         ends->lastRising = rising;
-        if (ends->lastRising) ends->last = {crossing(lowAt, highAt, low, high), 0};
+        if (rising) ends->last = {crossing(earlier, tracked), 0};
     }
-    return widest >= kMinimumWidestElement ? count : 0;
+    return widest >= kMinimumWidestElement ? extremeCount - 1 : 0;
 }
 
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {

@@ -107,6 +107,46 @@ TEST(EdgeFinding, MirroredEdgesAreThoseOfTheReversedLine) {
     }
 }
 
+// Where the noise stays within the smallest swing and every transition
+// exceeds the largest, all swings find the same extremes and so the same
+// edges: small swings follow a line without branches, large ones with them.
+TEST(EdgeFinding, SmallAndLargeSwingsAgreeOnCleanTransitions) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int length = 40 + static_cast<int>(rng() % 300);
+        std::vector<int> profile;
+        bool dark = rng() % 2 == 0;
+        while (static_cast<int>(profile.size()) < length) {
+            const int width = 1 + static_cast<int>(rng() % 12);
+            const int level = dark ? 30 + static_cast<int>(rng() % 40) : 180 + static_cast<int>(rng() % 60);
+            // A blurred transition sample now and then, between the levels.
+            if (!profile.empty() && rng() % 2 == 0) profile.push_back(120 + static_cast<int>(rng() % 20));
+            // Noise up to the smallest swing, which it must not exceed.
+            for (int k = 0; k < width; ++k) profile.push_back(level + static_cast<int>(rng() % 3));
+            dark = !dark;
+        }
+        profile.resize(static_cast<size_t>(length));
+        std::vector<Edge> reference(profile.size());
+        EdgeEnds referenceEnds;
+        const int referenceCount = FindEdges(profile.data(), length, 40, reference.data(), &referenceEnds);
+        for (const int swing : {2, 6, 12}) {
+            std::vector<Edge> edges(profile.size());
+            EdgeEnds ends;
+            ASSERT_EQ(FindEdges(profile.data(), length, swing, edges.data(), &ends), referenceCount)
+                << "trial " << trial << " swing " << swing;
+            for (int i = 0; i < referenceCount; ++i) {
+                ASSERT_EQ(edges[i].position, reference[i].position) << "trial " << trial << " edge " << i;
+                ASSERT_EQ(edges[i].width, reference[i].width) << "trial " << trial << " edge " << i;
+            }
+            EXPECT_EQ(ends.firstIsMirrored, referenceEnds.firstIsMirrored) << "trial " << trial;
+            ASSERT_EQ(ends.lastRising, referenceEnds.lastRising) << "trial " << trial;
+            if (ends.lastRising) {
+                EXPECT_EQ(ends.last.position, referenceEnds.last.position) << "trial " << trial;
+            }
+        }
+    }
+}
+
 TEST(GatherColumns, HitsAlongALine) {
     BoundedList<Hit, kMaxHitsPerPass> hits;
     for (int line = 0; line < 40; line += 2) hits.Push({line, 100.0f + 0.5f * static_cast<float>(line), 60});
