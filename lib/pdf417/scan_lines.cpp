@@ -77,7 +77,19 @@ void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int 
         targets[readable] = target;
         sources[readable++] = column;
     }
-    for (int row = firstRow; row < endRow; ++row) {
+    // Eight rows at a time: each column's eight samples go out together.
+    constexpr int kBlock = 8;
+    int row = firstRow;
+    for (; row + kBlock <= endRow; row += kBlock) {
+        const unsigned char* pixels[kBlock];
+        for (int j = 0; j < kBlock; ++j) pixels[j] = raster.Row(row + j);
+        for (int k = 0; k < readable; ++k) {
+            unsigned char block[kBlock];
+            for (int j = 0; j < kBlock; ++j) block[j] = pixels[j][sources[k]];
+            std::memcpy(targets[k] + (row - from), block, kBlock);
+        }
+    }
+    for (; row < endRow; ++row) {
         const unsigned char* pixels = raster.Row(row);
         for (int k = 0; k < readable; ++k) targets[k][row - from] = pixels[sources[k]];
     }
