@@ -237,9 +237,9 @@ bool DecoderState::Initialise(int rows, int columns) {
     const long long length = 2LL * (capacity + 2 * kBorder) + 16;
     if (length > std::numeric_limits<int>::max() / 2) return false;
     lineBufferLength = static_cast<int>(length);
-    profile.reset(new (std::nothrow) int[static_cast<size_t>(length)]);
+    profile.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
-    edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
+    edges.reset(new (std::nothrow) Edge[4 * static_cast<size_t>(length)]);
     if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2, capacity)) return false;
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);

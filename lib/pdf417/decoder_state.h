@@ -45,9 +45,9 @@ struct DecoderState {
 
     PaddedImage padded;
     Raster raster;
-    std::unique_ptr<int[]> profile;     // a scan line or a row profile
+    std::unique_ptr<int[]> profile;     // two scan lines, or a row profile
     std::unique_ptr<int[]> scratch;     // two more lines
-    std::unique_ptr<Edge[]> edges;      // room for two lines' edges
+    std::unique_ptr<Edge[]> edges;      // two lines' edges and their mirror images
     ColumnStrip strip;                  // columns of a transposed pass
     int lineBufferLength = 0;
 

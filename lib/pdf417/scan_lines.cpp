@@ -214,33 +214,69 @@ int FollowExtremes(const int* profile, int i, int length, int swing, Edge* extre
     return count;
 }
 
-// The same without branches: the extreme is followed through the sign mask
-// of its direction (0 for a maximum, -1 for a minimum), in which a minimum
-// reads as a maximum, and the slot past the last extreme is written at every
-// sample.
-int FollowExtremesWithoutBranches(const int* profile, int i, int length, int swing, Edge* extremes, Edge& tracked,
-                                  bool& rising) {
-    int count = 1;
-    int mask = -1;
-    int value = profile[i] ^ mask, at = i;
-    for (++i; i < length; ++i) {
-        const int v = profile[i] ^ mask;
-        const int flip = -static_cast<int>(v < value - swing);
-        extremes[count] = {at, value ^ mask};
-        count -= flip;
-        const int take = flip | -static_cast<int>(v > value);
-        value = (value & ~take) | ((v ^ flip) & take);
-        at = (at & ~take) | (i & take);
-        mask ^= flip;
+// The same without branches, one sample at a time: the extreme is followed
+// through the sign mask of its direction (0 for a maximum, -1 for a
+// minimum), in which a minimum reads as a maximum, and the slot past the
+// last extreme is written at every sample.
+class BranchlessFollower {
+public:
+    BranchlessFollower(const int* profile, int i, Edge* extremes)
+        : profile_(profile), extremes_(extremes), value_(profile[i] ^ -1), at_(i) {}
+
+    void Step(int i, int swing) {
+        const int v = profile_[i] ^ mask_;
+        const int flip = -static_cast<int>(v < value_ - swing);
+        extremes_[count_] = {at_, value_ ^ mask_};
+        count_ -= flip;
+        const int take = flip | -static_cast<int>(v > value_);
+        value_ = (value_ & ~take) | ((v ^ flip) & take);
+        at_ = (at_ & ~take) | (i & take);
+        mask_ ^= flip;
     }
-    rising = mask == 0;
-    tracked = {at, value ^ mask};
-    return count;
+    int Finish(Edge& tracked, bool& rising) const {
+        rising = mask_ == 0;
+        tracked = {at_, value_ ^ mask_};
+        return count_;
+    }
+
+private:
+    const int* profile_;
+    Edge* extremes_;
+    int count_ = 1;
+    int mask_ = -1;
+    int value_;
+    int at_;
+};
+
+// Up to the first peak of a profile, confirmed by a fall of more than
+// `swing`: no edge yet, only whether a dark stretch came before it.
+struct FirstPeak {
+    Edge peak;         // position and grey value
+    int next = 0;      // the sample that confirmed it, or the length
+    bool afterDark = false;
+};
+
+FirstPeak FindFirstPeak(const int* profile, int length, int swing) {
+    int high = profile[0], highAt = 0;
+    int prefixLow = profile[0];
+    int i = 1;
+    for (; i < length; ++i) {
+        const int v = profile[i];
+        if (v > high) {
+            high = v;
+            highAt = i;
+        } else if (v < high - swing) {
+            break;
+        }
+        prefixLow = std::min(prefixLow, v);
+    }
+    return {{highAt, high}, i, prefixLow < high - swing};
 }
 
-}  // namespace
-
-int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+// The edges between each two neighbouring extremes (stored in `edges`, see
+// FollowExtremes), in place; the return value as FindEdges'.
+int EdgesBetweenExtremes(const int* profile, int extremeCount, const Edge& tracked, bool rising, bool afterDark,
+                         Edge* edges, EdgeEnds* ends) {
     // The first sample past the midpoint crossing between two extremes,
     // searched backwards from the later one (extremes carry their grey
     // value in the width field). Its first three steps are taken without
@@ -257,36 +293,10 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
         while (q > from.position && (profile[q - 1] < mid) == falling) --q;
         return q;
     };
-    // Up to the first peak, confirmed by a fall of more than `swing`: no edge
-    // yet, only whether a dark stretch came before it.
-    int high = profile[0], highAt = 0;
-    int prefixLow = profile[0];
-    int i = 1;
-    for (; i < length; ++i) {
-        const int v = profile[i];
-        if (v > high) {
-            high = v;
-            highAt = i;
-        } else if (v < high - swing) {
-            break;
-        }
-        prefixLow = std::min(prefixLow, v);
-    }
-    if (ends != nullptr) *ends = EdgeEnds{};
-    if (i == length) return 0;
-    // The extremes after the peak, in `edges` as (position, grey value) until
-    // each two neighbours give the edge between them, in place.
-    Edge* extremes = edges;
-    extremes[0] = {highAt, high};
-    Edge tracked;
-    bool rising = false;
-    const int extremeCount = swing <= kSmallSwing
-                                 ? FollowExtremesWithoutBranches(profile, i, length, swing, extremes, tracked, rising)
-                                 : FollowExtremes(profile, i, length, swing, extremes, tracked, rising);
-    Edge earlier = extremes[0];
+    Edge earlier = edges[0];
     int previous = 0, widest = 0;
     for (int k = 1; k < extremeCount; ++k) {
-        const Edge later = extremes[k];
+        const Edge later = edges[k];
         const int position = crossing(earlier, later);
         edges[k - 1] = {position, position - previous};
         if (k > 1) widest = std::max(widest, position - previous);
@@ -297,11 +307,63 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
         // Read backwards, the line's last rising transition is an edge like
         // any other, and its first falling edge is one only when a dark
         // stretch precedes it.
-        ends->firstIsMirrored = prefixLow < high - swing;
+        ends->firstIsMirrored = afterDark;
         ends->lastRising = rising;
         if (rising) ends->last = {crossing(earlier, tracked), 0};
     }
     return widest >= kMinimumWidestElement ? extremeCount - 1 : 0;
+}
+
+}  // namespace
+
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+    if (ends != nullptr) *ends = EdgeEnds{};
+    const FirstPeak first = FindFirstPeak(profile, length, swing);
+    if (first.next == length) return 0;
+    // The extremes after the peak, in `edges` until each two neighbours
+    // give the edge between them.
+    edges[0] = first.peak;
+    Edge tracked;
+    bool rising = false;
+    int extremeCount = 0;
+    if (swing <= kSmallSwing) {
+        BranchlessFollower follower(profile, first.next, edges);
+        for (int i = first.next + 1; i < length; ++i) follower.Step(i, swing);
+        extremeCount = follower.Finish(tracked, rising);
+    } else {
+        extremeCount = FollowExtremes(profile, first.next, length, swing, edges, tracked, rising);
+    }
+    return EdgesBetweenExtremes(profile, extremeCount, tracked, rising, first.afterDark, edges, ends);
+}
+
+void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
+                    int counts[2]) {
+    FirstPeak first[2];
+    for (int k = 0; k < 2; ++k) {
+        ends[k] = EdgeEnds{};
+        first[k] = FindFirstPeak(profiles[k], length, swing);
+    }
+    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
+        for (int k = 0; k < 2; ++k) counts[k] = FindEdges(profiles[k], length, swing, edges[k], &ends[k]);
+        return;
+    }
+    for (int k = 0; k < 2; ++k) edges[k][0] = first[k].peak;
+    // The line whose follower starts first goes alone up to the other's start.
+    const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
+    BranchlessFollower a(profiles[early], first[early].next, edges[early]);
+    BranchlessFollower b(profiles[late], first[late].next, edges[late]);
+    int i = first[early].next + 1;
+    for (; i <= first[late].next; ++i) a.Step(i, swing);
+    for (; i < length; ++i) {
+        a.Step(i, swing);
+        b.Step(i, swing);
+    }
+    for (const int k : {early, late}) {
+        Edge tracked;
+        bool rising = false;
+        const int extremeCount = (k == early ? a : b).Finish(tracked, rising);
+        counts[k] = EdgesBetweenExtremes(profiles[k], extremeCount, tracked, rising, first[k].afterDark, edges[k], &ends[k]);
+    }
 }
 
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {

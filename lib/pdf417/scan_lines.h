@@ -75,6 +75,13 @@ struct EdgeEnds {
 // what MirrorEdges needs.
 int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends = nullptr);
 
+// FindEdges on two profiles of the same length, into edges[k], ends[k] and
+// counts[k]. At small swings each sample waits for the outcome of the one
+// before it; following two lines side by side keeps the processor busy
+// meanwhile.
+void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
+                    int counts[2]);
+
 // The edges FindEdges finds on the same profile (of `length` samples) read
 // backwards, from its forward edges: mirrored positions in reverse order.
 // Returns their count, 0 when no element is at least 8 samples wide.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -142,6 +143,56 @@ TEST(EdgeFinding, SmallAndLargeSwingsAgreeOnCleanTransitions) {
             ASSERT_EQ(ends.lastRising, referenceEnds.lastRising) << "trial " << trial;
             if (ends.lastRising) {
                 EXPECT_EQ(ends.last.position, referenceEnds.last.position) << "trial " << trial;
+            }
+        }
+    }
+}
+
+// Two lines whose edges are found side by side give what each gives alone:
+// lines whose first peak comes earlier or later than the other's, or never
+// (a line that only falls), at small and large swings.
+TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
+    std::mt19937 rng(29);
+    auto noisyLine = [&](int length) {
+        std::vector<int> profile;
+        bool dark = rng() % 2 == 0;
+        while (static_cast<int>(profile.size()) < length) {
+            const int width = 1 + static_cast<int>(rng() % 12);
+            const int level = dark ? 30 + static_cast<int>(rng() % 60) : 150 + static_cast<int>(rng() % 90);
+            for (int k = 0; k < width; ++k) profile.push_back(level + static_cast<int>(rng() % 15) - 7);
+            dark = !dark;
+        }
+        profile.resize(static_cast<size_t>(length));
+        return profile;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int length = 20 + static_cast<int>(rng() % 300);
+        const int swing = std::array<int, 3>{2, 6, 40}[trial % 3];
+        std::vector<int> lines[2] = {noisyLine(length), noisyLine(length)};
+        if (trial % 10 == 0) {
+            for (int i = 0; i < length; ++i) lines[trial % 20 == 0 ? 0 : 1][i] = 250 - i / 2;
+        }
+        const int* profiles[2] = {lines[0].data(), lines[1].data()};
+        std::vector<Edge> together[2] = {std::vector<Edge>(lines[0].size()), std::vector<Edge>(lines[1].size())};
+        Edge* edges[2] = {together[0].data(), together[1].data()};
+        EdgeEnds ends[2];
+        int counts[2];
+        FindEdgesOfTwo(profiles, length, swing, edges, ends, counts);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<Edge> alone(lines[k].size());
+            EdgeEnds aloneEnds;
+            ASSERT_EQ(counts[k], FindEdges(profiles[k], length, swing, alone.data(), &aloneEnds))
+                << "trial " << trial << " line " << k;
+            for (int i = 0; i < counts[k]; ++i) {
+                ASSERT_EQ(together[k][i].position, alone[i].position)
+                    << "trial " << trial << " line " << k << " edge " << i;
+                ASSERT_EQ(together[k][i].width, alone[i].width)
+                    << "trial " << trial << " line " << k << " edge " << i;
+            }
+            EXPECT_EQ(ends[k].firstIsMirrored, aloneEnds.firstIsMirrored) << "trial " << trial;
+            ASSERT_EQ(ends[k].lastRising, aloneEnds.lastRising) << "trial " << trial;
+            if (ends[k].lastRising) {
+                EXPECT_EQ(ends[k].last.position, aloneEnds.last.position) << "trial " << trial;
             }
         }
     }
