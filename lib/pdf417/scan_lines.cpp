@@ -314,11 +314,10 @@ int EdgesBetweenExtremes(const int* profile, int extremeCount, const Edge& track
     return widest >= kMinimumWidestElement ? extremeCount - 1 : 0;
 }
 
-}  // namespace
-
-int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+// FindEdges on a profile whose first peak is found.
+int EdgesAfterFirstPeak(const int* profile, int length, int swing, const FirstPeak& first, Edge* edges,
+                        EdgeEnds* ends) {
     if (ends != nullptr) *ends = EdgeEnds{};
-    const FirstPeak first = FindFirstPeak(profile, length, swing);
     if (first.next == length) return 0;
     // The extremes after the peak, in `edges` until each two neighbours
     // give the edge between them.
@@ -336,18 +335,29 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
     return EdgesBetweenExtremes(profile, extremeCount, tracked, rising, first.afterDark, edges, ends);
 }
 
+}  // namespace
+
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+    return EdgesAfterFirstPeak(profile, length, swing, FindFirstPeak(profile, length, swing), edges, ends);
+}
+
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]) {
-    FirstPeak first[2];
-    for (int k = 0; k < 2; ++k) {
-        ends[k] = EdgeEnds{};
-        first[k] = FindFirstPeak(profiles[k], length, swing);
-    }
-    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
+    if (swing > kSmallSwing) {
         for (int k = 0; k < 2; ++k) counts[k] = FindEdges(profiles[k], length, swing, edges[k], &ends[k]);
         return;
     }
-    for (int k = 0; k < 2; ++k) edges[k][0] = first[k].peak;
+    const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
+    if (first[0].next == length || first[1].next == length) {
+        for (int k = 0; k < 2; ++k) {
+            counts[k] = EdgesAfterFirstPeak(profiles[k], length, swing, first[k], edges[k], &ends[k]);
+        }
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        ends[k] = EdgeEnds{};
+        edges[k][0] = first[k].peak;
+    }
     // The line whose follower starts first goes alone up to the other's start.
     const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
     BranchlessFollower a(profiles[early], first[early].next, edges[early]);
