@@ -237,10 +237,10 @@ bool DecoderState::Initialise(int rows, int columns) {
     const long long length = 2LL * (capacity + 2 * kBorder) + 16;
     if (length > std::numeric_limits<int>::max() / 2) return false;
     lineBufferLength = static_cast<int>(length);
-    profile.reset(new (std::nothrow) int[static_cast<size_t>(length)]);
+    profile.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
-    edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
-    if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2)) return false;
+    edges.reset(new (std::nothrow) Edge[4 * static_cast<size_t>(length)]);
+    if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2, capacity)) return false;
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);
     ResetRecord(failure);
@@ -279,6 +279,7 @@ void Search(Pdf417OptionSet& set, DecoderState& state, int rows, int columns, un
     const int usedRows = rows < state.capacity ? rows : state.capacity - 1;
     const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
     state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
+    state.strip.Clear(usedColumns);
     const long long limit = 20LL * state.options.maxResults + 2;
     state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
     Decoding(set, rows, columns).Run();

@@ -45,10 +45,10 @@ struct DecoderState {
 
     PaddedImage padded;
     Raster raster;
-    std::unique_ptr<int[]> profile;     // a scan line or a row profile
+    std::unique_ptr<int[]> profile;     // two scan lines, or a row profile
     std::unique_ptr<int[]> scratch;     // two more lines
-    std::unique_ptr<Edge[]> edges;      // room for two lines' edges
-    ColumnStrip strip;                  // columns of a transposed pass
+    std::unique_ptr<Edge[]> edges;      // two lines' edges and their mirror images
+    ColumnStrip strip;                  // columns read for transposed passes
     int lineBufferLength = 0;
 
     // Hits of a pass and of its reversed partner, scanned together.

@@ -18,37 +18,80 @@ constexpr int kFittedStopColumns = 3;
 
 // Start and stop patterns at every bar of a line's edges.
 void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
-    const int shortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    // Bounds that every match of either pattern meets: the first pair's
+    // size and its sum against W, and the quiet zone's width.
+    constexpr int kShortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    constexpr int kLongestFirstPair = std::max(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
+    constexpr int kNarrowestQuiet = std::min(kStartTemplate.quietFactor, kStopTemplate.quietFactor);
     for (int i = 0; i + 8 < count; i += 2) {
-        // Most bars fail the first pair of both patterns.
-        if (2 * (edges[i + 2].position - edges[i].position) + 1 <= 2 * shortestFirstPair) continue;
-        const float position = static_cast<float>(edges[i].position - kProfileMargin);
-        if (const int w = MatchPatternAt(edges, count, i, kStartTemplate)) {
-            hits.start.Push({line, position, static_cast<float>(w)});
+        // Noisy lines offer many bars; most fail these tests for both
+        // patterns, which MatchPatternAt would then make twice.
+        const int e0 = edges[i].position;
+        const int firstPair = edges[i + 2].position - e0;
+        if (2 * firstPair + 1 <= 2 * kShortestFirstPair) continue;
+        const int w = edges[i + 8].position - e0;
+        if (34 * firstPair < (2 * kShortestFirstPair - 3) * w || 34 * firstPair > (2 * kLongestFirstPair + 3) * w) {
+            continue;
         }
-        if (const int w = MatchPatternAt(edges, count, i, kStopTemplate)) {
-            hits.stop.Push({line, position, static_cast<float>(w)});
-        }
+        const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
+        if (170 * quiet < 9 * kNarrowestQuiet * w) continue;
+        const float position = static_cast<float>(e0 - kProfileMargin);
+        if (MatchPatternAt(edges, count, i, kStartTemplate)) hits.start.Push({line, position, static_cast<float>(w)});
+        if (MatchPatternAt(edges, count, i, kStopTemplate)) hits.stop.Push({line, position, static_cast<float>(w)});
     }
 }
 
-// Scans one line and appends its start and stop hits; with `reversedToo`
-// also those of the same line read backwards, for the reversed pass.
-void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
-    if (view.LineLength() < kMinimumLineLength) return;
-    int* profile = state.profile.get();
+// The profile of a scan line into `profile`, its samples noted for
+// grading; returns its length.
+int ScanProfile(DecoderState& state, const PassView& view, int line, int* profile) {
     const int length = ExtractProfile(view, line, state.entry.smoothing, profile, state.scratch.get(), &state.strip);
     if (state.options.grading) {
         for (int i = kProfileMargin; i < length - kProfileMargin; ++i) state.grading.NoteScanSample(profile[i]);
     }
-    Edge* edges = state.edges.get();
-    EdgeEnds ends;
-    const int count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    return length;
+}
+
+// Appends the start and stop hits of a line's edges; with `reversedToo` also
+// those of the line read backwards (mirrored edges, written after the
+// line's own), for the reversed pass.
+void MatchLine(DecoderState& state, Edge* edges, int count, const EdgeEnds& ends, int length, int line,
+               bool reversedToo) {
     MatchPatterns(edges, count, line, state.hits[0]);
     if (reversedToo && count > 0) {
         Edge* mirrored = edges + count;
         MatchPatterns(mirrored, MirrorEdges(edges, count, ends, length, mirrored), line, state.hits[1]);
     }
+}
+
+// Scans one line and appends its hits.
+void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
+    if (view.LineLength() < kMinimumLineLength) return;
+    int* profile = state.profile.get();
+    const int length = ScanProfile(state, view, line, profile);
+    Edge* edges = state.edges.get();
+    EdgeEnds ends;
+    const int count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    MatchLine(state, edges, count, ends, length, line, reversedToo);
+}
+
+// Scans two lines, their edges found side by side, and appends the hits of
+// the first line, then those of the second.
+void ScanPdfLines(DecoderState& state, const PassView& view, const int lines[2], bool reversedToo) {
+    if (view.LineLength() < kMinimumLineLength) return;
+    const int stride = state.lineBufferLength;
+    const int* profiles[2];
+    Edge* edges[2];
+    int length = 0;
+    for (int k = 0; k < 2; ++k) {
+        int* profile = state.profile.get() + k * stride;
+        length = ScanProfile(state, view, lines[k], profile);
+        profiles[k] = profile;
+        edges[k] = state.edges.get() + 2 * k * stride;
+    }
+    EdgeEnds ends[2];
+    int counts[2];
+    FindEdgesOfTwo(profiles, length, state.entry.swing, edges, ends, counts);
+    for (int k = 0; k < 2; ++k) MatchLine(state, edges[k], counts[k], ends[k], length, lines[k], reversedToo);
 }
 
 // Scans every line-step-th line from the middle outwards; false on time-out.
@@ -85,9 +128,15 @@ bool ScanPass(DecoderState& state, const PassView& view, bool reversedToo) {
             state.strip.Load(state.raster, columns, loaded, -kProfileMargin - 1,
                              view.LineLength() + 2 * kProfileMargin + 2);
         }
-        for (int i = 0; i < count; ++i) {
+        // Lines two at a time; the timer is still asked before each.
+        for (int i = 0; i < count; i += 2) {
             if (state.timer.Expired()) return false;
-            ScanPdfLine(state, view, batch[i], reversedToo);
+            if (i + 1 == count) {
+                ScanPdfLine(state, view, batch[i], reversedToo);
+                break;
+            }
+            if (state.timer.Expired()) return false;
+            ScanPdfLines(state, view, batch + i, reversedToo);
         }
         line = nextLine(batch[count - 1]);
     }

@@ -11,43 +11,95 @@ constexpr int kMinimumWidestElement = 8;
 
 }  // namespace
 
-bool ColumnStrip::Allocate(int length) {
-    capacity_ = length;
+namespace {
+
+// The strip grows to hold every column of an image up to this many bytes.
+constexpr size_t kStripBudget = size_t{16} << 20;
+
+}  // namespace
+
+bool ColumnStrip::Allocate(int length, int capacity) {
+    slotLength_ = length;
+    capacity_ = capacity;
+    slots_ = kMaxColumns;
     samples_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(kMaxColumns) * static_cast<size_t>(length)]);
-    return samples_ != nullptr;
+    slotOf_.reset(new (std::nothrow) int[static_cast<size_t>(capacity) + 2]);
+    Restart(0, 0);
+    return samples_ != nullptr && slotOf_ != nullptr;
+}
+
+void ColumnStrip::Restart(int from, int length) {
+    from_ = from;
+    length_ = length;
+    used_ = 0;
+    if (slotOf_) std::fill_n(slotOf_.get(), capacity_ + 2, -1);
+}
+
+void ColumnStrip::Clear(int columns) {
+    Restart(0, 0);
+    if (slotLength_ < 1) return;
+    const size_t wanted = std::min(static_cast<size_t>(columns) + 2, kStripBudget / static_cast<size_t>(slotLength_));
+    if (wanted <= static_cast<size_t>(slots_)) return;
+    // Without the larger room the strip keeps its smaller one.
+    unsigned char* grown = new (std::nothrow) unsigned char[wanted * static_cast<size_t>(slotLength_)];
+    if (grown == nullptr) return;
+    samples_.reset(grown);
+    slots_ = static_cast<int>(wanted);
 }
 
 void ColumnStrip::Load(const Raster& raster, const int* columns, int count, int from, int length) {
-    count_ = std::min(count, kMaxColumns);
-    from_ = from;
-    length_ = std::min(length, capacity_);
-    std::copy_n(columns, count_, columns_);
-    std::memset(samples_.get(), kWhite, static_cast<size_t>(count_) * static_cast<size_t>(capacity_));
-    // The readable rows and columns; everything else stays white.
-    const int firstRow = std::max(from, -raster.border());
-    const int endRow = std::min(from + length_, raster.rows() + raster.border());
+    count = std::min(count, kMaxColumns);
+    length = std::min(length, slotLength_);
+    // Columns held already, and those out of the strip's range, are not read.
+    auto skipped = [&](int column) { return column < -1 || column > capacity_ || slotOf_[column + 1] >= 0; };
+    if (from != from_ || length != length_ || used_ + count > slots_) {
+        int missing = 0;
+        for (int k = 0; k < count; ++k) missing += skipped(columns[k]) ? 0 : 1;
+        if (from != from_ || length != length_ || used_ + missing > slots_) Restart(from, length);
+    }
+    // The readable rows; everything else stays white.
+    const int firstRow = std::min(std::max(from, -raster.border()), from + length);
+    const int endRow = std::max(std::min(from + length, raster.rows() + raster.border()), firstRow);
     unsigned char* targets[kMaxColumns];
     int sources[kMaxColumns];
     int readable = 0;
-    for (int k = 0; k < count_; ++k) {
-        if (!raster.Readable(0, columns_[k])) continue;
-        targets[readable] = samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_);
-        sources[readable++] = columns_[k];
+    for (int k = 0; k < count; ++k) {
+        const int column = columns[k];
+        if (skipped(column)) continue;
+        slotOf_[column + 1] = used_;
+        unsigned char* target = samples_.get() + static_cast<size_t>(used_++) * static_cast<size_t>(slotLength_);
+        if (!raster.Readable(0, column)) {
+            std::memset(target, kWhite, static_cast<size_t>(length));
+            continue;
+        }
+        std::memset(target, kWhite, static_cast<size_t>(firstRow - from));
+        std::memset(target + (endRow - from), kWhite, static_cast<size_t>(from + length - endRow));
+        targets[readable] = target;
+        sources[readable++] = column;
     }
-    for (int row = firstRow; row < endRow; ++row) {
+    // Eight rows at a time: each column's eight samples go out together.
+    constexpr int kBlock = 8;
+    int row = firstRow;
+    for (; row + kBlock <= endRow; row += kBlock) {
+        const unsigned char* pixels[kBlock];
+        for (int j = 0; j < kBlock; ++j) pixels[j] = raster.Row(row + j);
+        for (int k = 0; k < readable; ++k) {
+            unsigned char block[kBlock];
+            for (int j = 0; j < kBlock; ++j) block[j] = pixels[j][sources[k]];
+            std::memcpy(targets[k] + (row - from), block, kBlock);
+        }
+    }
+    for (; row < endRow; ++row) {
         const unsigned char* pixels = raster.Row(row);
         for (int k = 0; k < readable; ++k) targets[k][row - from] = pixels[sources[k]];
     }
 }
 
 const unsigned char* ColumnStrip::Samples(int column, int from, int count) const {
-    if (from < from_ || from + count > from_ + length_) return nullptr;
-    for (int k = 0; k < count_; ++k) {
-        if (columns_[k] == column) {
-            return samples_.get() + static_cast<size_t>(k) * static_cast<size_t>(capacity_) + (from - from_);
-        }
-    }
-    return nullptr;
+    if (column < -1 || column > capacity_ || from < from_ || from + count > from_ + length_) return nullptr;
+    const int slot = slotOf_[column + 1];
+    if (slot < 0) return nullptr;
+    return samples_.get() + static_cast<size_t>(slot) * static_cast<size_t>(slotLength_) + (from - from_);
 }
 
 namespace {
@@ -110,43 +162,22 @@ int ExtractProfile(const PassView& view, int line, int smoothing, int* profile, 
     return length;
 }
 
-int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
-    int count = 0;
-    int previous = 0;
-    auto record = [&](int position) {
-        edges[count++] = {position, position - previous};
-        previous = position;
-    };
-    // The first sample past the midpoint crossing between two extremes,
-    // searched backwards from the later one.
-    auto crossing = [&](int fromAt, int toAt, int low, int high) {
-        const int mid = (low + high + 1) / 2;
-        const bool falling = profile[toAt] < mid;
-        int q = toAt;
-        while (q > fromAt && (profile[q - 1] < mid) == falling) --q;
-        return q;
-    };
-    // Up to the first peak, confirmed by a fall of more than `swing`: no edge
-    // yet, only whether a dark stretch came before it.
-    int high = profile[0], highAt = 0, low = profile[0], lowAt = 0;
-    int prefixLow = profile[0];
-    int i = 1;
-    for (; i < length; ++i) {
-        const int v = profile[i];
-        if (v > high) {
-            high = v;
-            highAt = i;
-        } else if (v < high - swing) {
-            break;
-        }
-        prefixLow = std::min(prefixLow, v);
-    }
-    const bool startsDark = i < length && prefixLow < high - swing;
-    bool rising = false;  // tracking a minimum
-    if (i < length) {
-        low = profile[i];
-        lowAt = i++;
-    }
+namespace {
+
+// Up to this swing a noisy line turns every few samples: where a run ends
+// is unpredictable, and following it without branches pays.
+constexpr int kSmallSwing = 6;
+
+// The extremes of a profile that a swing back of more than `swing`
+// confirms, from sample `i` on, where a minimum is followed from
+// profile[i]. Each goes to `extremes` from index 1 on, its grey value in
+// the width field; the return value is one past the last. `tracked`
+// receives the extreme still followed at the end, `rising` whether it is a
+// maximum.
+int FollowExtremes(const int* profile, int i, int length, int swing, Edge* extremes, Edge& tracked, bool& rising) {
+    int count = 1;
+    int high = 0, highAt = 0, low = profile[i], lowAt = i++;
+    rising = false;
     while (i < length) {
         if (rising) {
             // Up to the first sample more than `swing` below the maximum
@@ -160,8 +191,7 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
                 high = higher ? v : high;
             }
             if (i == length) break;
-            record(crossing(lowAt, highAt, low, high));
-            rising = false;
+            extremes[count++] = {highAt, high};
             low = profile[i];
             lowAt = i++;
         } else {
@@ -174,23 +204,176 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
                 low = lower ? v : low;
             }
             if (i == length) break;
-            record(crossing(highAt, lowAt, low, high));
-            rising = true;
+            extremes[count++] = {lowAt, low};
             high = profile[i];
             highAt = i++;
         }
+        rising = !rising;
     }
-    int widest = 0;
-    for (int e = 1; e < count; ++e) widest = std::max(widest, edges[e].width);
+    tracked = rising ? Edge{highAt, high} : Edge{lowAt, low};
+    return count;
+}
+
+// The same without branches, one sample at a time: the extreme is followed
+// through the sign mask of its direction (0 for a maximum, -1 for a
+// minimum), in which a minimum reads as a maximum, and the slot past the
+// last extreme is written at every sample.
+class BranchlessFollower {
+public:
+    BranchlessFollower(const int* profile, int i, Edge* extremes)
+        : profile_(profile), extremes_(extremes), value_(profile[i] ^ -1), at_(i) {}
+
+    void Step(int i, int swing) {
+        const int v = profile_[i] ^ mask_;
+        const int flip = -static_cast<int>(v < value_ - swing);
+        extremes_[count_] = {at_, value_ ^ mask_};
+        count_ -= flip;
+        const int take = flip | -static_cast<int>(v > value_);
+        value_ = (value_ & ~take) | ((v ^ flip) & take);
+        at_ = (at_ & ~take) | (i & take);
+        mask_ ^= flip;
+    }
+    int Finish(Edge& tracked, bool& rising) const {
+        rising = mask_ == 0;
+        tracked = {at_, value_ ^ mask_};
+        return count_;
+    }
+
+private:
+    const int* profile_;
+    Edge* extremes_;
+    int count_ = 1;
+    int mask_ = -1;
+    int value_;
+    int at_;
+};
+
+// Up to the first peak of a profile, confirmed by a fall of more than
+// `swing`: no edge yet, only whether a dark stretch came before it.
+struct FirstPeak {
+    Edge peak;         // position and grey value
+    int next = 0;      // the sample that confirmed it, or the length
+    bool afterDark = false;
+};
+
+FirstPeak FindFirstPeak(const int* profile, int length, int swing) {
+    int high = profile[0], highAt = 0;
+    int prefixLow = profile[0];
+    int i = 1;
+    for (; i < length; ++i) {
+        const int v = profile[i];
+        if (v > high) {
+            high = v;
+            highAt = i;
+        } else if (v < high - swing) {
+            break;
+        }
+        prefixLow = std::min(prefixLow, v);
+    }
+    return {{highAt, high}, i, prefixLow < high - swing};
+}
+
+// The edges between each two neighbouring extremes (stored in `edges`, see
+// FollowExtremes), in place; the return value as FindEdges'.
+int EdgesBetweenExtremes(const int* profile, int extremeCount, const Edge& tracked, bool rising, bool afterDark,
+                         Edge* edges, EdgeEnds* ends) {
+    // The first sample past the midpoint crossing between two extremes,
+    // searched backwards from the later one (extremes carry their grey
+    // value in the width field). Its first three steps are taken without
+    // branches: at small swings extremes are a few samples apart, and where
+    // the walk stops is unpredictable.
+    auto crossing = [&](const Edge& from, const Edge& to) {
+        const int mid = (from.width + to.width + 1) / 2;
+        const bool falling = profile[to.position] < mid;
+        auto sameSide = [&](int back) { return (profile[std::max(to.position - back, from.position)] < mid) == falling; };
+        const int span = to.position - from.position;
+        const int one = (span >= 1) & sameSide(1), two = one & (span >= 2) & sameSide(2);
+        const int three = two & (span >= 3) & sameSide(3);
+        int q = to.position - one - two - three;
+        while (q > from.position && (profile[q - 1] < mid) == falling) --q;
+        return q;
+    };
+    Edge earlier = edges[0];
+    int previous = 0, widest = 0;
+    for (int k = 1; k < extremeCount; ++k) {
+        const Edge later = edges[k];
+        const int position = crossing(earlier, later);
+        edges[k - 1] = {position, position - previous};
+        if (k > 1) widest = std::max(widest, position - previous);
+        previous = position;
+        earlier = later;
+    }
     if (ends != nullptr) {
         // Read backwards, the line's last rising transition is an edge like
         // any other, and its first falling edge is one only when a dark
         // stretch precedes it.
-        ends->firstIsMirrored = startsDark;
+        ends->firstIsMirrored = afterDark;
         ends->lastRising = rising;
-        if (ends->lastRising) ends->last = {crossing(lowAt, highAt, low, high), 0};
+        if (rising) ends->last = {crossing(earlier, tracked), 0};
     }
-    return widest >= kMinimumWidestElement ? count : 0;
+    return widest >= kMinimumWidestElement ? extremeCount - 1 : 0;
+}
+
+// FindEdges on a profile whose first peak is found.
+int EdgesAfterFirstPeak(const int* profile, int length, int swing, const FirstPeak& first, Edge* edges,
+                        EdgeEnds* ends) {
+    if (ends != nullptr) *ends = EdgeEnds{};
+    if (first.next == length) return 0;
+    // The extremes after the peak, in `edges` until each two neighbours
+    // give the edge between them.
+    edges[0] = first.peak;
+    Edge tracked;
+    bool rising = false;
+    int extremeCount = 0;
+    if (swing <= kSmallSwing) {
+        BranchlessFollower follower(profile, first.next, edges);
+        for (int i = first.next + 1; i < length; ++i) follower.Step(i, swing);
+        extremeCount = follower.Finish(tracked, rising);
+    } else {
+        extremeCount = FollowExtremes(profile, first.next, length, swing, edges, tracked, rising);
+    }
+    return EdgesBetweenExtremes(profile, extremeCount, tracked, rising, first.afterDark, edges, ends);
+}
+
+}  // namespace
+
+int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends) {
+    return EdgesAfterFirstPeak(profile, length, swing, FindFirstPeak(profile, length, swing), edges, ends);
+}
+
+void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
+                    int counts[2]) {
+    if (swing > kSmallSwing) {
+        for (int k = 0; k < 2; ++k) counts[k] = FindEdges(profiles[k], length, swing, edges[k], &ends[k]);
+        return;
+    }
+    const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
+    if (first[0].next == length || first[1].next == length) {
+        for (int k = 0; k < 2; ++k) {
+            counts[k] = EdgesAfterFirstPeak(profiles[k], length, swing, first[k], edges[k], &ends[k]);
+        }
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        ends[k] = EdgeEnds{};
+        edges[k][0] = first[k].peak;
+    }
+    // The line whose follower starts first goes alone up to the other's start.
+    const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
+    BranchlessFollower a(profiles[early], first[early].next, edges[early]);
+    BranchlessFollower b(profiles[late], first[late].next, edges[late]);
+    int i = first[early].next + 1;
+    for (; i <= first[late].next; ++i) a.Step(i, swing);
+    for (; i < length; ++i) {
+        a.Step(i, swing);
+        b.Step(i, swing);
+    }
+    for (const int k : {early, late}) {
+        Edge tracked;
+        bool rising = false;
+        const int extremeCount = (k == early ? a : b).Finish(tracked, rising);
+        counts[k] = EdgesBetweenExtremes(profiles[k], extremeCount, tracked, rising, first[k].afterDark, edges[k], &ends[k]);
+    }
 }
 
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {

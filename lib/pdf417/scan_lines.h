@@ -12,27 +12,39 @@ namespace symdec::pdf417 {
 // repeat the line's end samples.
 inline constexpr int kProfileMargin = 5;
 
-// Columns of the image read in one sweep over its rows, for the scan lines
-// of a transposed pass: reading a column pixel by pixel visits a new row,
-// and cache line, with every sample.
+// Columns of the image read in sweeps over its rows, for the scan lines of
+// transposed passes: reading a column pixel by pixel visits a new row, and
+// cache line, with every sample. A column read once stays for the rest of
+// the decode, since every strategy entry scans the same lines again; when
+// the room runs out, the strip starts afresh.
 class ColumnStrip {
 public:
-    static constexpr int kMaxColumns = 120;
+    static constexpr int kMaxColumns = 120;  // columns of one load
 
-    // Room for columns of up to `length` samples; false when memory ran out.
-    bool Allocate(int length);
-    // Reads `count` columns (at most kMaxColumns, each once) over rows
-    // from .. from + length - 1, white outside the readable area.
+    // Room for kMaxColumns columns of up to `length` samples, for images of
+    // up to `capacity` columns; false when memory ran out.
+    bool Allocate(int length, int capacity);
+    // Forgets every column (a new image) and, when memory allows, makes
+    // room for all `columns` columns of the image (within a budget).
+    void Clear(int columns);
+    // Makes `count` columns (at most kMaxColumns) available over rows
+    // from .. from + length - 1, white outside the readable area; reads the
+    // ones not held yet in one sweep.
     void Load(const Raster& raster, const int* columns, int count, int from, int length);
-    // Samples from .. from + count - 1 of a loaded column, or null when the
-    // column is not loaded.
+    // Samples from .. from + count - 1 of a held column, or null when the
+    // column is not held.
     const unsigned char* Samples(int column, int from, int count) const;
 
 private:
+    // Forgets every column and starts over rows from .. from + length - 1.
+    void Restart(int from, int length);
+
     std::unique_ptr<unsigned char[]> samples_;
+    std::unique_ptr<int[]> slotOf_;  // per column -1 .. capacity: its slot, or -1
+    int slotLength_ = 0;
+    int slots_ = 0;
     int capacity_ = 0;
-    int columns_[kMaxColumns] = {};
-    int count_ = 0;
+    int used_ = 0;
     int from_ = 0;
     int length_ = 0;
 };
@@ -62,6 +74,13 @@ struct EdgeEnds {
 // count, or 0 when no element is at least 8 samples wide; `ends` receives
 // what MirrorEdges needs.
 int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends = nullptr);
+
+// FindEdges on two profiles of the same length, into edges[k], ends[k] and
+// counts[k]. At small swings each sample waits for the outcome of the one
+// before it; following two lines side by side keeps the processor busy
+// meanwhile.
+void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
+                    int counts[2]);
 
 // The edges FindEdges finds on the same profile (of `length` samples) read
 // backwards, from its forward edges: mirrored positions in reverse order.

@@ -274,6 +274,24 @@ TEST(Decoding, MacroSymbolsReportTheirSegmentData) {
     }
 }
 
+// One decoder reads a series of images: columns it read for the scan lines
+// of one image must not stand in for those of the next, which holds another
+// symbol at the same place.
+TEST(Decoding, EachImageOfASeriesIsReadAfresh) {
+    const Pdf417Options options = {1, 0, 0, 2, 0, 0, 4};
+    Decoder decoder(1000, 1000, &options);
+    const double angles[] = {90, 270, 90};
+    for (int index = 0; index < 3; ++index) {
+        const EncodedSymbol symbol = Symbol("Image " + std::to_string(index) + " of a series", 3, 2);
+        Placement at;
+        at.moduleSize = 3;
+        at.angleDegrees = angles[index];
+        symtest::Scene scene = symtest::Render(symbol, at);
+        ASSERT_EQ(decoder.Decode(scene.image), 1) << index;
+        EXPECT_EQ(decoder.Text(), symbol.text) << index;
+    }
+}
+
 // Codewords swapped in the module matrix: a codeword of the row below is of
 // another cluster and reads as an erasure; one of another column in the same
 // row is a valid codeword in the wrong place, an error.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -103,6 +104,96 @@ TEST(EdgeFinding, MirroredEdgesAreThoseOfTheReversedLine) {
         for (int i = 0; i < backwardCount; ++i) {
             ASSERT_EQ(mirrored[i].position, backward[i].position) << "trial " << trial << " edge " << i;
             ASSERT_EQ(mirrored[i].width, backward[i].width) << "trial " << trial << " edge " << i;
+        }
+    }
+}
+
+// Where the noise stays within the smallest swing and every transition
+// exceeds the largest, all swings find the same extremes and so the same
+// edges: small swings follow a line without branches, large ones with them.
+TEST(EdgeFinding, SmallAndLargeSwingsAgreeOnCleanTransitions) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int length = 40 + static_cast<int>(rng() % 300);
+        std::vector<int> profile;
+        bool dark = rng() % 2 == 0;
+        while (static_cast<int>(profile.size()) < length) {
+            const int width = 1 + static_cast<int>(rng() % 12);
+            const int level = dark ? 30 + static_cast<int>(rng() % 40) : 180 + static_cast<int>(rng() % 60);
+            // A blurred transition sample now and then, between the levels.
+            if (!profile.empty() && rng() % 2 == 0) profile.push_back(120 + static_cast<int>(rng() % 20));
+            // Noise up to the smallest swing, which it must not exceed.
+            for (int k = 0; k < width; ++k) profile.push_back(level + static_cast<int>(rng() % 3));
+            dark = !dark;
+        }
+        profile.resize(static_cast<size_t>(length));
+        std::vector<Edge> reference(profile.size());
+        EdgeEnds referenceEnds;
+        const int referenceCount = FindEdges(profile.data(), length, 40, reference.data(), &referenceEnds);
+        for (const int swing : {2, 6, 12}) {
+            std::vector<Edge> edges(profile.size());
+            EdgeEnds ends;
+            ASSERT_EQ(FindEdges(profile.data(), length, swing, edges.data(), &ends), referenceCount)
+                << "trial " << trial << " swing " << swing;
+            for (int i = 0; i < referenceCount; ++i) {
+                ASSERT_EQ(edges[i].position, reference[i].position) << "trial " << trial << " edge " << i;
+                ASSERT_EQ(edges[i].width, reference[i].width) << "trial " << trial << " edge " << i;
+            }
+            EXPECT_EQ(ends.firstIsMirrored, referenceEnds.firstIsMirrored) << "trial " << trial;
+            ASSERT_EQ(ends.lastRising, referenceEnds.lastRising) << "trial " << trial;
+            if (ends.lastRising) {
+                EXPECT_EQ(ends.last.position, referenceEnds.last.position) << "trial " << trial;
+            }
+        }
+    }
+}
+
+// Two lines whose edges are found side by side give what each gives alone:
+// lines whose first peak comes earlier or later than the other's, or never
+// (a line that only falls), at small and large swings.
+TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
+    std::mt19937 rng(29);
+    auto noisyLine = [&](int length) {
+        std::vector<int> profile;
+        bool dark = rng() % 2 == 0;
+        while (static_cast<int>(profile.size()) < length) {
+            const int width = 1 + static_cast<int>(rng() % 12);
+            const int level = dark ? 30 + static_cast<int>(rng() % 60) : 150 + static_cast<int>(rng() % 90);
+            for (int k = 0; k < width; ++k) profile.push_back(level + static_cast<int>(rng() % 15) - 7);
+            dark = !dark;
+        }
+        profile.resize(static_cast<size_t>(length));
+        return profile;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int length = 20 + static_cast<int>(rng() % 300);
+        const int swing = std::array<int, 3>{2, 6, 40}[trial % 3];
+        std::vector<int> lines[2] = {noisyLine(length), noisyLine(length)};
+        if (trial % 10 == 0) {
+            for (int i = 0; i < length; ++i) lines[trial % 20 == 0 ? 0 : 1][i] = 250 - i / 2;
+        }
+        const int* profiles[2] = {lines[0].data(), lines[1].data()};
+        std::vector<Edge> together[2] = {std::vector<Edge>(lines[0].size()), std::vector<Edge>(lines[1].size())};
+        Edge* edges[2] = {together[0].data(), together[1].data()};
+        EdgeEnds ends[2];
+        int counts[2];
+        FindEdgesOfTwo(profiles, length, swing, edges, ends, counts);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<Edge> alone(lines[k].size());
+            EdgeEnds aloneEnds;
+            ASSERT_EQ(counts[k], FindEdges(profiles[k], length, swing, alone.data(), &aloneEnds))
+                << "trial " << trial << " line " << k;
+            for (int i = 0; i < counts[k]; ++i) {
+                ASSERT_EQ(together[k][i].position, alone[i].position)
+                    << "trial " << trial << " line " << k << " edge " << i;
+                ASSERT_EQ(together[k][i].width, alone[i].width)
+                    << "trial " << trial << " line " << k << " edge " << i;
+            }
+            EXPECT_EQ(ends[k].firstIsMirrored, aloneEnds.firstIsMirrored) << "trial " << trial;
+            ASSERT_EQ(ends[k].lastRising, aloneEnds.lastRising) << "trial " << trial;
+            if (ends[k].lastRising) {
+                EXPECT_EQ(ends[k].last.position, aloneEnds.last.position) << "trial " << trial;
+            }
         }
     }
 }
