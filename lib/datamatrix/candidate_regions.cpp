@@ -40,39 +40,6 @@ using Quad = std::array<Point, 4>;
 
 Point ToPoint(Cell c) { return {static_cast<float>(c.i), static_cast<float>(c.j)}; }
 
-// Grows the region of `feature` cells from (i0, j0), clearing the feature
-// from its cells and listing them in the region queue; returns their number.
-int Grow(DmDecoder& d, int i0, int j0, uint8_t feature) {
-    const int columns = d.gridColumns;
-    // Locals: the grid's byte stores would otherwise make the compiler reload
-    // them from the decoder for every neighbour.
-    const int lastRow = d.cellRows - 2;
-    const int lastColumn = d.cellColumns - 2;
-    uint8_t* grid = d.grid.data();
-    Cell* queue = d.regionQueue.data();
-    const int capacity = static_cast<int>(d.regionQueue.size());
-    int head = 0;
-    int tail = 0;
-    grid[i0 * columns + j0] &= static_cast<uint8_t>(~feature);
-    queue[tail++] = {i0, j0};
-    auto take = [&](uint8_t& value, int i, int j) {
-        if (!(value & feature) || tail >= capacity) return;
-        value &= static_cast<uint8_t>(~feature);
-        queue[tail++] = {i, j};
-    };
-    // Neighbours above, below, left and right; a listed cell lies in the
-    // searchable cells, so each step can only leave them on its own axis.
-    while (head < tail) {
-        const Cell cell = queue[head++];
-        uint8_t* at = grid + static_cast<std::ptrdiff_t>(cell.i) * columns + cell.j;
-        if (cell.i > 1) take(at[-columns], cell.i - 1, cell.j);
-        if (cell.i < lastRow) take(at[columns], cell.i + 1, cell.j);
-        if (cell.j > 1) take(at[-1], cell.i, cell.j - 1);
-        if (cell.j < lastColumn) take(at[1], cell.i, cell.j + 1);
-    }
-    return tail;
-}
-
 // The extremes of the `count` cells listed, in their growing order (the
 // first of equal extremes is kept). A pass apart from the growing: that loop
 // stays small, and regions too small to search skip this one.
@@ -113,6 +80,37 @@ void CountBeside(const WorkingImage& image, Point a, Point b, Point centre, floa
 
 }  // namespace
 
+int GrowRegion(DmDecoder& d, int i0, int j0, uint8_t feature) {
+    const int columns = d.gridColumns;
+    // Locals: the grid's byte stores would otherwise make the compiler reload
+    // them from the decoder for every neighbour.
+    const int lastRow = d.cellRows - 2;
+    const int lastColumn = d.cellColumns - 2;
+    uint8_t* grid = d.grid.data();
+    Cell* queue = d.regionQueue.data();
+    const int capacity = std::min(static_cast<int>(d.regionQueue.size()), kMaxRegionCells);
+    int head = 0;
+    int tail = 0;
+    grid[i0 * columns + j0] &= static_cast<uint8_t>(~feature);
+    queue[tail++] = {i0, j0};
+    auto take = [&](uint8_t& value, int i, int j) {
+        if (!(value & feature) || tail >= capacity) return;
+        value &= static_cast<uint8_t>(~feature);
+        queue[tail++] = {i, j};
+    };
+    // Neighbours above, below, left and right; a listed cell lies in the
+    // searchable cells, so each step can only leave them on its own axis.
+    while (head < tail) {
+        const Cell cell = queue[head++];
+        uint8_t* at = grid + static_cast<std::ptrdiff_t>(cell.i) * columns + cell.j;
+        if (cell.i > 1) take(at[-columns], cell.i - 1, cell.j);
+        if (cell.i < lastRow) take(at[columns], cell.i + 1, cell.j);
+        if (cell.j > 1) take(at[-1], cell.i, cell.j - 1);
+        if (cell.j < lastColumn) take(at[1], cell.i, cell.j + 1);
+    }
+    return tail;
+}
+
 int MeasurePolarity(const DmDecoder& d) {
     const auto& c = d.candidate.located;
     if (Length(c[0] - c[1]) < 13.0f || Length(c[2] - c[1]) < 13.0f) return kPolarityUnknown;
@@ -131,7 +129,7 @@ int MeasurePolarity(const DmDecoder& d) {
 }
 
 bool CandidateFromRegion(DmDecoder& d, int i, int j, uint8_t feature) {
-    const int cells = Grow(d, i, j, feature);
+    const int cells = GrowRegion(d, i, j, feature);
     if (cells < kMinimumRegionCells) return false;
     const Extremes e = RegionExtremes(d.regionQueue.data(), cells);
     const Quad quads[2] = {{ToPoint(e.top), ToPoint(e.left), ToPoint(e.bottom), ToPoint(e.right)},

@@ -8,6 +8,17 @@
 
 namespace symdec::dm {
 
+// The most cells one region queues. Growth stops taking cells there: the
+// cells not taken keep their feature bit, so they can seed regions of their
+// own later in the search.
+constexpr int kMaxRegionCells = 31992;
+
+// Grows the 4-connected region of cells carrying `feature` from cell (i0, j0)
+// (a searchable cell), breadth first, clearing the bit from each cell as it
+// is queued, up to kMaxRegionCells cells; lists them in decoder.regionQueue in
+// growing order and returns their number.
+int GrowRegion(DmDecoder& decoder, int i0, int j0, uint8_t feature);
+
 // Grows the 4-connected region of cells carrying `feature` from cell (i, j)
 // (a searchable cell: rows 1 .. cellRows - 2, columns 1 .. cellColumns - 2),
 // clearing the bit as it goes, and turns it into decoder.candidate (located

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "datamatrix/candidate_regions.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/result_writer.h"
 
@@ -44,7 +45,7 @@ bool AllocateDecoderBuffers(DmDecoder& d) {
     d.gridColumns = (d.maxWidth / 3 + 23) / 8 * 8;
     const size_t cells = static_cast<size_t>(d.gridRows) * static_cast<size_t>(d.gridColumns);
     d.grid.Allocate(cells);
-    d.regionQueue.Allocate(cells);
+    d.regionQueue.Allocate(std::min(cells, static_cast<size_t>(kMaxRegionCells)));
     d.cellTileColumns.Allocate(2 * static_cast<size_t>(d.gridColumns));
     d.registry.Allocate(kOptionSetsBeforeGrowth);
     return !AllocationFailed();

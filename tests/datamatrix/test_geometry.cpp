@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "datamatrix/candidate_decode.h"
+#include "datamatrix/candidate_regions.h"
 #include "datamatrix/candidate_search.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/grid_fit.h"
@@ -152,6 +155,52 @@ TEST(FixedPoint, RoundsLikeTheLibrary) {
                      123456.49999, -123456.5, 65536.0 * 1279.75, 4503599627370495.5, 4503599627370497.0, 1e18, -1e18}) {
         EXPECT_EQ(RoundToInt64(x), std::llround(x)) << x;
     }
+}
+
+// A region larger than the queue cap: growth queues the cap's worth of cells
+// nearest the seed (breadth first) and clears only those; the rest keep their
+// bit and are taken by later growths, so no cell is lost to the search.
+TEST(RegionGrowth, QueuesAtMostTheCapAndLeavesTheRestSearchable) {
+    DmDecoder* decoder = Connect_DM_Decoder(960, 1280);
+    ASSERT_NE(decoder, nullptr);
+    DmDecoder& d = *decoder;
+    d.cellRows = 300;
+    d.cellColumns = 400;
+    constexpr int kSide = 250;  // rows and columns 1 .. 250: 62 500 cells
+    constexpr uint8_t kFeature = 1;
+    auto cell = [&](int i, int j) -> uint8_t& { return d.grid[static_cast<size_t>(i) * d.gridColumns + j]; };
+    std::fill(d.grid.data(), d.grid.data() + d.grid.size(), uint8_t{0});
+    for (int i = 1; i <= kSide; ++i) {
+        for (int j = 1; j <= kSide; ++j) cell(i, j) = kFeature | 64;
+    }
+    const int seed = kSide / 2;
+    ASSERT_EQ(GrowRegion(d, seed, seed, kFeature), kMaxRegionCells);
+    int farthestQueued = 0;
+    for (int k = 0; k < kMaxRegionCells; ++k) {
+        const GridCell c = d.regionQueue[static_cast<size_t>(k)];
+        EXPECT_EQ(cell(c.i, c.j), 64) << "queued cell " << c.i << "," << c.j << " keeps its bit or was queued twice";
+        cell(c.i, c.j) |= 2;  // marks it, so a repeat would be caught above
+        farthestQueued = std::max(farthestQueued, std::abs(c.i - seed) + std::abs(c.j - seed));
+    }
+    int left = 0;
+    int nearestLeft = 1 << 20;
+    for (int i = 1; i <= kSide; ++i) {
+        for (int j = 1; j <= kSide; ++j) {
+            if (!(cell(i, j) & kFeature)) continue;
+            ++left;
+            nearestLeft = std::min(nearestLeft, std::abs(i - seed) + std::abs(j - seed));
+        }
+    }
+    EXPECT_EQ(left, kSide * kSide - kMaxRegionCells);
+    EXPECT_LE(farthestQueued, nearestLeft);
+    int regrown = 0;
+    for (int i = 1; i <= kSide; ++i) {
+        for (int j = 1; j <= kSide; ++j) {
+            if (cell(i, j) & kFeature) regrown += GrowRegion(d, i, j, kFeature);
+        }
+    }
+    EXPECT_EQ(regrown, left);
+    Disconnect_DM_Decoder(&decoder);
 }
 
 // Lines wholly inside the image, partly outside and wholly outside count the
