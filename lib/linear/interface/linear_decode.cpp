@@ -36,6 +36,7 @@ void resetDecode(LinearDecoderState& s) {
     s.edges.count = 0;
     s.edges.strongCount = 0;
     s.edges.weakCount = 0;
+    s.gatheredColumn = -1;
     clearCoverage(s);
     std::memset(s.sharedArea, 0, sizeof s.sharedArea);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "linear/scan/scan_line.h"
 
@@ -149,6 +148,9 @@ int scanWindows(LinearDecoderState& s, int position, int from, int to, int windo
     // An image column is gathered once, then read like a row.
     unsigned char* column = s.columnBuffer;
     gatherColumn(s.rows, position, from, to - from + 1, column + from);
+    s.gatheredColumn = position;
+    s.gatheredFrom = from;
+    s.gatheredTo = to;
     return scanWindowsAlong(s, column, from, to, windowLength);
 }
 
@@ -209,14 +211,18 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
                 int hysteresis, bool horizontal) {
     runs.count = 0;
     if (to < from) return 0;
-    // The stretch is copied once, so that the re-reads after each run
-    // boundary cost little also on image columns.
-    unsigned char* line = s.lineBuffer;
+    // Image columns are read from a copy, so that the re-reads after each
+    // run boundary cost little: the one the window scan gathered, or a new
+    // one.
+    const unsigned char* line = nullptr;
     const int n = to - from + 1;
     if (horizontal) {
-        std::memcpy(line, s.rows[position] + from, n);
+        line = s.rows[position] + from;
+    } else if (position == s.gatheredColumn && from >= s.gatheredFrom && to <= s.gatheredTo) {
+        line = s.columnBuffer + from;
     } else {
-        gatherColumn(s.rows, position, from, n, line);
+        gatherColumn(s.rows, position, from, n, s.lineBuffer);
+        line = s.lineBuffer;
     }
     // Until the first run ends, the colour is unknown: both steepest steps
     // since the start are tracked.

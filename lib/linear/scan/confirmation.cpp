@@ -173,14 +173,14 @@ int confirmReads(LinearDecoderState& s, int id, bool checkRequired, int barCount
             ++agreeing;
         const int startShift = chebyshev(read.start, reference.start);
         const int endShift = chebyshev(read.end, reference.end);
-        // Interleaved 2 of 5 has no start or stop character to set a symbol
-        // apart from a run of its own inner bars: a line that leaves a tilted
-        // symbol through the bars' ends reads a shorter symbol, and the slot
-        // lines laid beside it all meet the same point where the bars end.
-        // Its reads count as displaced only by the lesser shift of their two
-        // ends.
-        const double shift = id == kInterleaved2of5 ? std::min(startShift, endShift)
-                                                    : (startShift + endShift) / 2.0;
+        // Interleaved 2 of 5 and Pharmacode have no start or stop character
+        // to set a symbol apart from a run of its own inner bars (or of the
+        // strokes of printed text): a line that leaves a tilted row of bars
+        // through their ends reads a shorter symbol, and the slot lines laid
+        // beside it all meet the same point where the bars end. Their reads
+        // count as displaced only by the lesser shift of their two ends.
+        const bool unframed = id == kInterleaved2of5 || id == kPharmacode;
+        const double shift = unframed ? std::min(startShift, endShift) : (startShift + endShift) / 2.0;
         displacement = std::max(displacement, shift);
         farthestSlot = std::max(farthestSlot, std::abs(k - referenceSlot));
     }

@@ -142,26 +142,34 @@ bool EdgeWalker::walk() {
         return edges < kMaxEdges - 2 && e_.strongCount < kMaxStrongEdges;
     };
 
+    // Closes the run in progress at extremum `at`, of value previousValue;
+    // false once the tables are full.
+    auto closeRun = [&](int at) {
+        if (keepExtrema) {
+            p_.extremumIndex[extrema] = at;
+            p_.extremumValue[extrema++] = previousValue;
+        }
+        (rising ? maximum : minimum) = previousValue;
+        const int swing = maximum - minimum;
+        if (swing < minimumSwing_) ++smallSwings;
+        else if (!placeSwing(at, swing)) return false;
+        last = at;
+        rising = !rising;
+        return true;
+    };
+
     previousValue = value;
-    for (++k; k <= n; ++k) {
-        // The end of the profile closes the last run.
-        const bool end = k == n;
-        if (!end) value = sample(k);
-        if (end || (rising ? value < previousValue : value > previousValue)) {
-            const int at = k - 1;
-            if (keepExtrema) {
-                p_.extremumIndex[extrema] = at;
-                p_.extremumValue[extrema++] = previousValue;
-            }
-            (rising ? maximum : minimum) = previousValue;
-            const int swing = maximum - minimum;
-            if (swing < minimumSwing_) ++smallSwings;
-            else if (!placeSwing(at, swing)) break;
-            last = at;
-            rising = !rising;
+    bool full = false;
+    for (++k; k < n; ++k) {
+        value = sample(k);
+        if ((rising ? value < previousValue : value > previousValue) && !closeRun(k - 1)) {
+            full = true;
+            break;
         }
         previousValue = value;
     }
+    // The end of the profile closes the last run.
+    if (!full) closeRun(n - 1);
     e_.count = edges;
     p_.extremumCount = extrema;
     return true;

@@ -127,6 +127,11 @@ struct LinearDecoderState {
     RunList runs[3];                   // the coarse line and its two neighbours, or its strong runs
     unsigned char lineBuffer[kMaxImageSide];    // a coarse line stretch being segmented
     unsigned char columnBuffer[kMaxImageSide];  // a coarse image column being scanned
+    // The column and rows whose pixels columnBuffer holds (at their own
+    // indices), so that segmenting a stretch of it needs no second copy.
+    int gatheredColumn = -1;
+    int gatheredFrom = 0;
+    int gatheredTo = -1;
     bool narrowElements = false;
     Point scanStart;                   // current scan line
     Point scanEnd;

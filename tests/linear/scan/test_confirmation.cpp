@@ -108,6 +108,18 @@ TEST_F(Reads, InterleavedReadsFromAdjacentSlotsAreNotConfirmed) {
     EXPECT_EQ(confirm(kInterleaved2of5), 0);
 }
 
+// Without start and stop characters a run of bars is not set apart from the
+// strokes around it: slot lines beside a read that left a tilted row of bars
+// through their ends all end where it did, and count as the same read.
+TEST_F(Reads, UnframedReadsMeetingAtOneEndAreNotDisplaced) {
+    for (int slot : {5, 6, 7, 8}) {
+        add(slot, 10 * (slot - 3), true, true);
+        s_.results[0].reads[slot].end = {210, 60};
+    }
+    EXPECT_EQ(confirm(kCode128, true, 8), 0);
+    for (int id : {kInterleaved2of5, kPharmacode}) EXPECT_EQ(confirm(id, true, 8), kConfirmLater) << id;
+}
+
 TEST_F(Reads, PharmacodeNeedsMoreAgreeingReads) {
     for (int slot : {5, 6, 7}) add(slot, 10 * (slot - 3), true, true);
     EXPECT_EQ(confirm(kPharmacode, true, 8), kConfirmLater);  // up to 8 bars: 4 other reads
