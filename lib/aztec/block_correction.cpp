@@ -1,42 +1,18 @@
 #include "aztec/block_correction.h"
 
-#include <algorithm>
-
 namespace symdec::aztec {
 namespace {
 
-// c(alpha) = sum over p of words[p] alpha^p.
-uint16_t FirstSyndrome(const GaloisField& f, const uint16_t* words, int n) {
+// c(alpha^j) = sum over p of words[p] alpha^(jp).
+uint16_t Syndrome(const GaloisField& f, const uint16_t* words, int n, int j) {
     uint16_t syndrome = 0;
-    for (int p = 0; p < n; ++p) {  // n <= order, so log + p < 2 order
+    for (int p = 0; p < n; ++p) {  // n <= order, so log + (jp mod order) < 2 order
         if (words[p] == 0) continue;
-        int e = f.log[words[p]] + p;
+        int e = f.log[words[p]] + j * p % f.order;
         if (e >= f.order) e -= f.order;
         syndrome ^= f.exp[static_cast<size_t>(e)];
     }
     return syndrome;
-}
-
-// True when the syndromes c(alpha^j) = sum over p of words[p] alpha^(jp),
-// j = 1 .. count, all vanish. A block with errors nearly always shows them
-// in the first syndrome, which alone then settles the answer. Word by word,
-// each syndrome's term follows from the previous one's exponent by adding
-// p, so the syndromes accumulate independently (no chain of dependent
-// multiplications).
-bool SyndromesVanish(const GaloisField& f, const uint16_t* words, int n, int count, uint16_t* syndromes) {
-    if (FirstSyndrome(f, words, n) != 0) return false;
-    std::fill(syndromes, syndromes + count, uint16_t{0});
-    for (int p = 0; p < n; ++p) {
-        if (words[p] == 0) continue;
-        const int step = p % f.order;
-        int e = f.log[words[p]];
-        for (int j = 0; j < count; ++j) {
-            e += step;
-            if (e >= f.order) e -= f.order;
-            syndromes[j] ^= f.exp[static_cast<size_t>(e)];
-        }
-    }
-    return std::all_of(syndromes, syndromes + count, [](uint16_t s) { return s == 0; });
 }
 
 }  // namespace
@@ -44,12 +20,12 @@ bool SyndromesVanish(const GaloisField& f, const uint16_t* words, int n, int cou
 int CorrectBlock(const GaloisField& field, int dataCount, int checkCount, uint16_t* words, RsWorkspace& work) {
     const int n = dataCount + checkCount;
     if (dataCount < 1 || checkCount < 1 || n > field.order) return -1;
-    // Most blocks read clean; this check spares them the full decoder.
-    uint16_t* syndromes = work.scratch.data();  // free between decoder calls
-    if (SyndromesVanish(field, words, n, checkCount, syndromes)) return 0;
+    // The decoder accepts a block only when its 2t syndromes vanish (a clean
+    // block costs it just those); an even check count leaves nothing more to
+    // verify, an odd one the last syndrome.
     int corrected = 0;
     if (RsDecode(field, dataCount, checkCount, words, work, &corrected) < 0) return -1;
-    return SyndromesVanish(field, words, n, checkCount, syndromes) ? corrected : -1;
+    return checkCount % 2 == 0 || Syndrome(field, words, n, checkCount) == 0 ? corrected : -1;
 }
 
 }  // namespace symdec::aztec

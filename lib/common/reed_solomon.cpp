@@ -148,7 +148,11 @@ int DecodeBlock(const Field& f, Variant variant, int k, int r, uint16_t* words, 
     const int t = r / 2;
     const int twoT = 2 * t;
     if (twoT < 1 || n > f.order || k < 0) return twoT < 1 ? 0 : kRsUncorrectable;
-    work = RsWorkspace{};
+    // Only the two polynomials that Berlekamp-Massey grows in place are read
+    // before they are written; clearing them alone keeps a small block from
+    // paying for the whole workspace.
+    std::fill_n(work.locator.begin(), twoT + 1, uint16_t{0});
+    std::fill_n(work.correction.begin(), twoT + 1, uint16_t{0});
     const int firstRoot = variant == Variant::QrCode ? 0 : 1;
     const int syndromeCount = variant == Variant::QrCode ? r : twoT;
     if (ComputeSyndromes(f, words, n, firstRoot, syndromeCount, work.syndromes.data())) return 0;

@@ -35,7 +35,7 @@ struct RsWorkspace {
 };
 
 // Narrow-sense code (generator roots alpha^1 .. alpha^r) over a 16-bit field:
-// the Aztec instances. The workspace is cleared at the start of every call.
+// the Aztec instances. The workspace needs no clearing between calls.
 int RsDecode(const GaloisField& field, int dataCount, int checkCount, uint16_t* words, RsWorkspace& work,
              int* correctedCount);
 
