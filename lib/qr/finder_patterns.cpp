@@ -429,10 +429,12 @@ bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
     for (int i = 0; i + 5 < edgeCount; i += 2) {
         const int* e = &edges_[static_cast<size_t>(i)];
         const int total = e[5] - e[0];
-        if (total < 7) continue;
-        bool ratios = true;
-        for (int k = 0; k < 5 && ratios; ++k) ratios = 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) <= total;
-        if (!ratios) continue;
+        // Every test is made and the results combined without branches: in
+        // noise, which run fails first is unpredictable, and almost every
+        // window fails one.
+        int fails = total < 7;
+        for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
+        if (fails != 0) continue;
         const int left = e[2] - e[0];
         const int right = e[5] - e[3];
         if (left > right * 13 / 8 || right > left * 13 / 8) continue;
