@@ -236,7 +236,8 @@ int EightPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, 
     // state so far in lane 0; the minimum runs as the maximum of 255 - value.
     const __m128i earlier = _mm_slli_si128(current, 2);
     const __m128i high = PrefixMaximum(_mm_insert_epi16(earlier, maximum, 0));
-    const __m128i low = _mm_sub_epi16(full, PrefixMaximum(_mm_insert_epi16(_mm_sub_epi16(full, earlier), 255 - minimum, 0)));
+    const __m128i lowFromTop = PrefixMaximum(_mm_insert_epi16(_mm_sub_epi16(full, earlier), 255 - minimum, 0));
+    const __m128i low = _mm_sub_epi16(full, lowFromTop);
     const __m128i steep =
         PrefixMaximum(_mm_insert_epi16(_mm_max_epi16(_mm_slli_si128(steps, 2), zero), steepest, 0));
     const __m128i contrast = _mm_cmpgt_epi16(_mm_sub_epi16(high, low), _mm_set1_epi16(static_cast<short>(limit)));
