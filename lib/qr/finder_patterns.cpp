@@ -1,7 +1,13 @@
 #include "qr/finder_patterns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_QR_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace symdec::qr {
 namespace {
@@ -204,6 +210,68 @@ int DirectedStep(const uint8_t* p, int k) {
     return kFall ? p[k] - p[k + 1] : p[k + 1] - p[k];
 }
 
+#ifdef SYMDEC64_QR_SSE2
+// Running maximum across the eight 16-bit lanes, lane 0 first; the zeros
+// shifted in never win, as every lane holds a value of 0 or more.
+__m128i PrefixMaximum(__m128i v) {
+    v = _mm_max_epi16(v, _mm_slli_si128(v, 2));
+    v = _mm_max_epi16(v, _mm_slli_si128(v, 4));
+    return _mm_max_epi16(v, _mm_slli_si128(v, 8));
+}
+
+// Eight pixels of the pixel-by-pixel scan of FollowTransition at once, from
+// pixel i (p[i + 8] must exist): lane j holds the extremes and the steepest
+// step as they stand when pixel i + j is tested, so the end condition is
+// found for all eight in one go, without the branch that noise makes
+// unpredictable. Returns the lane where the transition ended, or 8 with the
+// state moved past all eight pixels.
+template <bool kFall>
+int EightPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, int& steepest, int& position) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i current = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
+    const __m128i next = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + 1)), zero);
+    const __m128i steps = kFall ? _mm_sub_epi16(current, next) : _mm_sub_epi16(next, current);
+    // Lane j takes pixels i .. i + j - 1 and steps i .. i + j - 1 after the
+    // state so far in lane 0; the minimum runs as the maximum of 255 - value.
+    const __m128i earlier = _mm_slli_si128(current, 2);
+    const __m128i high = PrefixMaximum(_mm_insert_epi16(earlier, maximum, 0));
+    const __m128i lowFromTop = PrefixMaximum(_mm_insert_epi16(_mm_sub_epi16(full, earlier), 255 - minimum, 0));
+    const __m128i low = _mm_sub_epi16(full, lowFromTop);
+    const __m128i steep =
+        PrefixMaximum(_mm_insert_epi16(_mm_max_epi16(_mm_slli_si128(steps, 2), zero), steepest, 0));
+    const __m128i contrast = _mm_cmpgt_epi16(_mm_sub_epi16(high, low), _mm_set1_epi16(static_cast<short>(limit)));
+    const __m128i back = kFall ? _mm_sub_epi16(next, low) : _mm_sub_epi16(high, next);
+    const __m128i ends = _mm_and_si128(contrast, _mm_cmpgt_epi16(back, _mm_srai_epi16(steep, 2)));
+    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    alignas(16) int16_t highs[8], lows[8], steeps[8], values[8], stepValues[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(steeps), steep);
+    int lane = 8;
+    int newSteepest;
+    if (endMask != 0) {
+        lane = std::countr_zero(endMask) / 2;
+        maximum = highs[lane];
+        minimum = lows[lane];
+        newSteepest = steeps[lane];
+    } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(values), current);
+        _mm_store_si128(reinterpret_cast<__m128i*>(stepValues), steps);
+        maximum = std::max<int>(highs[7], values[7]);
+        minimum = std::min<int>(lows[7], values[7]);
+        newSteepest = std::max<int>(steeps[7], stepValues[7]);
+    }
+    if (newSteepest > steepest) {
+        // The first step that reached the new steepest value holds it.
+        const __m128i reached = _mm_cmpeq_epi16(steps, _mm_set1_epi16(static_cast<short>(newSteepest)));
+        position = i + std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reached))) / 2 + 1;
+        steepest = newSteepest;
+    }
+    return lane;
+}
+#endif
+
 // Follows a fall (or a rise) from pixel s.i until it ends, leaving s.i at the
 // pixel where it ended, or until the line ends; returns whether it ended. A
 // transition ends once the contrast since the last edge exceeds the limit and
@@ -244,6 +312,17 @@ bool FollowTransition(TransitionScan& s) {
         }
         // Pixel by pixel up to where a quiet stretch may be tried again.
         const int slowEnd = std::min(pixelCount - 1, std::max(quietFrom + kStretch, i + 1));
+#ifdef SYMDEC64_QR_SSE2
+        while (slowEnd - i >= 8) {
+            const int lane = EightPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
+            i += lane;
+            if (lane < 8) {
+                ended = true;
+                break;
+            }
+        }
+        if (ended) break;
+#endif
         for (; i < slowEnd; ++i) {
             const int current = p[i];
             const int next = p[i + 1];
@@ -351,10 +430,12 @@ bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
     for (int i = 0; i + 5 < edgeCount; i += 2) {
         const int* e = &edges_[static_cast<size_t>(i)];
         const int total = e[5] - e[0];
-        if (total < 7) continue;
-        bool ratios = true;
-        for (int k = 0; k < 5 && ratios; ++k) ratios = 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) <= total;
-        if (!ratios) continue;
+        // Every test is made and the results combined without branches: in
+        // noise, which run fails first is unpredictable, and almost every
+        // window fails one.
+        int fails = total < 7;
+        for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
+        if (fails != 0) continue;
         const int left = e[2] - e[0];
         const int right = e[5] - e[3];
         if (left > right * 13 / 8 || right > left * 13 / 8) continue;

@@ -102,12 +102,79 @@ struct TransitionDetector {
     }
 };
 
+// The detector's work over the `steps` pixels after the walk's current one,
+// all inside the region: the same steps as TransitionDetector::Step, in two
+// passes that each keep their state in registers. The walk first gathers the
+// pixels (pixel k of the segment in slot k + 3 of `points` and `values`,
+// slot 2 the walk's current pixel, slots 0 and 1 the detector's points so
+// far); the detector then keeps its steepest steps as slots, selected by
+// masks rather than branches, which noise makes unpredictable. Leaves walk,
+// at, previous and the detector as the step-by-step walk would.
+void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoint& at, int& previous,
+                 TransitionDetector& detector, std::array<int, 256>& histogram, PixelPoint* points, int* values,
+                 PixelPoint& entry, bool& hasEntry, PixelPoint& exit, bool& hasExit) {
+    points[0] = detector.fallAt;
+    points[1] = detector.riseAt;
+    points[2] = at;
+    values[2] = previous;
+    const int end = steps + 3;
+    for (int slot = 3; slot < end; ++slot) {
+        walk.Step();
+        const PixelPoint next = walk.At();
+        points[slot] = next;
+        const int value = region.At(next.row, next.column);
+        values[slot] = value;
+        ++histogram[static_cast<size_t>(value)];
+    }
+    int fallIndex = 0, riseIndex = 1;
+    int steepestFall = detector.steepestFall, steepestRise = detector.steepestRise;
+    int low = detector.low, high = detector.high;
+    bool dark = detector.dark;
+    const int threshold = detector.threshold;
+    for (int slot = 3; slot < end; ++slot) {
+        const int value = values[slot];
+        const int step = value - values[slot - 1];
+        const int fallMask = -static_cast<int>(step < steepestFall);
+        fallIndex = (slot & fallMask) | (fallIndex & ~fallMask);  // first dark pixel of the step
+        steepestFall = std::min(steepestFall, step);
+        const int riseMask = -static_cast<int>(step > steepestRise);
+        riseIndex = ((slot - 1) & riseMask) | (riseIndex & ~riseMask);  // last dark pixel of the step
+        steepestRise = std::max(steepestRise, step);
+        high = std::max(high, value);
+        low = std::min(low, value);
+        if (!(dark ? value - low > threshold : high - value > threshold)) continue;
+        dark = !dark;
+        ++detector.transitions;
+        low = high = value;
+        steepestFall = steepestRise = 0;
+        if (dark && !hasEntry) {
+            entry = points[fallIndex];
+            hasEntry = true;
+        }
+        if (!dark) {
+            exit = points[riseIndex];
+            hasExit = true;
+        }
+    }
+    at = points[end - 1];
+    previous = values[end - 1];
+    detector.fallAt = points[fallIndex];
+    detector.riseAt = points[riseIndex];
+    detector.steepestFall = steepestFall;
+    detector.steepestRise = steepestRise;
+    detector.low = low;
+    detector.high = high;
+    detector.dark = dark;
+}
+
 }  // namespace
 
 OutlineFitter::OutlineFitter(int lineCapacity) : runs_(kMaxRuns) {
     const size_t capacity = static_cast<size_t>(lineCapacity) + 2;
     rasterA_.reserve(capacity);
     rasterB_.reserve(capacity);
+    linePoints_.resize(capacity + 1);
+    lineValues_.resize(capacity + 1);
     for (auto& points : edgePoints_) points.reserve(capacity);
 }
 
@@ -280,43 +347,37 @@ int OutlineFitter::WalkLine(const ImageRegion& region, PixelPoint from, PixelPoi
     detector.low = detector.high = previous;
     ++lineHistogram_[static_cast<size_t>(previous)];
     linePixelCount_ = 1;
-    // One pixel on; returns true when the walk is over.
-    auto advance = [&](bool beyond) {
+    // Both ends lie in the region, and so does the segment between them,
+    // which the walk covers in as many steps as its longer span.
+    const int steps = std::max(std::abs(to.column - from.column), std::abs(to.row - from.row));
+    if (linePoints_.size() < static_cast<size_t>(steps) + 3) {
+        linePoints_.resize(static_cast<size_t>(steps) + 3);
+        lineValues_.resize(static_cast<size_t>(steps) + 3);
+    }
+    WalkSegment(region, steps, walk, at, previous, detector, lineHistogram_, linePoints_.data(), lineValues_.data(),
+                entry, hasEntry, exit, hasExit);
+    linePixelCount_ += steps;
+    // Beyond the segment the walk goes on, while in dark, until it leaves
+    // the dark or the region.
+    while (detector.dark) {
         walk.Step();
         const PixelPoint next = walk.At();
-        if (beyond && !region.Contains(next.row, next.column)) {
+        if (!region.Contains(next.row, next.column)) {
             if (detector.steepestRise > 0) {
                 exit = detector.riseAt;
                 hasExit = true;
             }
-            return true;
+            break;
         }
         const int value = region.At(next.row, next.column);
-        if (!beyond) {
-            ++lineHistogram_[static_cast<size_t>(value)];
-            ++linePixelCount_;
-        }
-        const int change = detector.Step(previous, at, value, next);
-        if (change < 0 && !hasEntry) {
-            entry = detector.fallAt;
-            hasEntry = true;
-        }
-        if (change > 0) {
+        // Only a rise can end the dark.
+        if (detector.Step(previous, at, value, next) != 0) {
             exit = detector.riseAt;
             hasExit = true;
-            if (beyond) return true;
+            break;
         }
         previous = value;
         at = next;
-        return false;
-    };
-    // Both ends lie in the region, and so does the segment between them,
-    // which the walk covers in as many steps as its longer span.
-    const int steps = std::max(std::abs(to.column - from.column), std::abs(to.row - from.row));
-    for (int k = 0; k < steps; ++k) advance(false);
-    if (detector.dark) {
-        while (!advance(true)) {
-        }
     }
     return detector.transitions;
 }

@@ -62,6 +62,8 @@ private:
 
     std::vector<PixelPoint> rasterA_;
     std::vector<PixelPoint> rasterB_;
+    std::vector<PixelPoint> linePoints_;  // a line's pixels for WalkSegment
+    std::vector<int> lineValues_;         // and their grey levels
     std::array<int, 256> lineHistogram_{};  // grey levels of the current line
     int linePixelCount_ = 0;
     std::array<std::vector<PixelPoint>, 4> edgePoints_;
