@@ -1,16 +1,9 @@
 #include "pdf417/kept_extremes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace symdec::pdf417 {
-namespace {
-
-// The pool grows up to this many extremes; lines beyond it are not kept.
-constexpr int kPoolBudget = 1 << 20;
-
-}  // namespace
 
 bool KeptExtremes::Allocate(int lines) {
     lines_ = std::max(lines, 0);
@@ -32,31 +25,28 @@ int KeptExtremes::Slot(const PassOrientation& pass, int line) const {
 const Edge* KeptExtremes::Find(const PassOrientation& pass, int line, ExtremeRun& run) const {
     const int slot = Slot(pass, line);
     if (slot < 0 || offsets_[slot] < 0) return nullptr;
-    const Edge& header = pool_[offsets_[slot]];
-    run = {header.position, header.width, swing_};
-    return &header + 1;
-}
-
-bool KeptExtremes::Reserve(int count) {
-    if (count > kPoolBudget - used_) return false;
-    if (used_ + count <= capacity_) return true;
-    const int grown = std::min(std::max(2 * capacity_, used_ + count), kPoolBudget);
-    Edge* pool = new (std::nothrow) Edge[static_cast<size_t>(grown)];
-    if (pool == nullptr) return false;
-    if (used_ > 0) std::memcpy(pool, pool_.get(), static_cast<size_t>(used_) * sizeof(Edge));
-    pool_.reset(pool);
-    capacity_ = grown;
-    return true;
+    const int offset = offsets_[slot];
+    const Edge* header = blocks_[offset / kBlockLength].get() + offset % kBlockLength;
+    run = {header->position, header->width, swing_};
+    return header + 1;
 }
 
 void KeptExtremes::Keep(const PassOrientation& pass, int line, const ExtremeRun& run, const Edge* extremes) {
     const int slot = Slot(pass, line);
-    if (slot < 0 || offsets_[slot] >= 0 || !Reserve(run.count + 1)) return;
-    offsets_[slot] = used_;
+    const int length = run.count + 1;
+    if (slot < 0 || offsets_[slot] >= 0 || length > kBlockLength) return;
+    int offset = used_;
+    if (offset % kBlockLength + length > kBlockLength) offset += kBlockLength - offset % kBlockLength;
+    const int block = offset / kBlockLength;
+    if (block >= kMaxBlocks) return;
+    if (!blocks_[block]) blocks_[block].reset(new (std::nothrow) Edge[kBlockLength]);
+    if (!blocks_[block]) return;
+    Edge* header = blocks_[block].get() + offset % kBlockLength;
+    *header = {run.count, run.prefixLow};
+    std::copy_n(extremes, run.count, header + 1);
+    offsets_[slot] = offset;
     swing_ = run.swing;
-    pool_[used_] = {run.count, run.prefixLow};
-    std::copy_n(extremes, run.count, pool_.get() + used_ + 1);
-    used_ += run.count + 1;
+    used_ = offset + length;
 }
 
 }  // namespace symdec::pdf417

@@ -21,15 +21,19 @@ public:
     void Keep(const PassOrientation& pass, int line, const ExtremeRun& run, const Edge* extremes);
 
 private:
+    // The pool grows a block at a time (no copy when it grows); a line's
+    // run lies within one block.
+    static constexpr int kBlockLength = 1 << 16;
+    static constexpr int kMaxBlocks = 16;
+
     int Slot(const PassOrientation& pass, int line) const;
-    bool Reserve(int count);
 
     std::unique_ptr<int[]> offsets_;  // per pass and line: the run's header in the pool, or -1
-    std::unique_ptr<Edge[]> pool_;    // per kept line a header {count, prefixLow}, then its extremes
-    int swing_ = 0;                   // of every kept run
+    // Per kept line a header {count, prefixLow}, then its extremes.
+    std::unique_ptr<Edge[]> blocks_[kMaxBlocks];
+    int swing_ = 0;  // of every kept run
     int lines_ = 0;
-    int capacity_ = 0;
-    int used_ = 0;
+    int used_ = 0;  // the pool's first free index
 };
 
 }  // namespace symdec::pdf417
