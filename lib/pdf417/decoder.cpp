@@ -191,6 +191,7 @@ bool Decoding::TryCandidate(Candidate& candidate) {
 void Decoding::Run() {
     const int maxResults = state_.options.maxResults;
     const StrategySequence sequence = StrategyFor(state_.options.searchMode);
+    state_.shared = SharedSmoothing(sequence);
     for (int e = 0; e < sequence.count; ++e) {
         const int found = SearchStrategy(state_, sequence.entries[e]);
         if (state_.timer.stopped()) return;
@@ -240,7 +241,11 @@ bool DecoderState::Initialise(int rows, int columns) {
     profile.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     edges.reset(new (std::nothrow) Edge[4 * static_cast<size_t>(length)]);
-    if (!profile || !scratch || !edges || !strip.Allocate(capacity + 2 * kProfileMargin + 2, capacity)) return false;
+    extremes.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
+    if (!profile || !scratch || !edges || !extremes || !strip.Allocate(capacity + 2 * kProfileMargin + 2, capacity) ||
+        !kept.Allocate(capacity + 2 * kBorder)) {
+        return false;
+    }
     padded.Allocate(capacity);  // without it the caller's rows are read directly
     ResetRecord(building);
     ResetRecord(failure);
@@ -280,6 +285,7 @@ void Search(Pdf417OptionSet& set, DecoderState& state, int rows, int columns, un
     const int usedColumns = columns < state.capacity ? columns : state.capacity - 1;
     state.padded.Load(rowPointers, usedRows, usedColumns, state.raster);
     state.strip.Clear(usedColumns);
+    state.kept.Clear();
     const long long limit = 20LL * state.options.maxResults + 2;
     state.candidateLimit = static_cast<int>(std::min<long long>(limit, kMaxCandidates));
     Decoding(set, rows, columns).Run();

@@ -7,6 +7,7 @@
 #include "pdf417/bounded_list.h"
 #include "pdf417/error_correction.h"
 #include "pdf417/grading.h"
+#include "pdf417/kept_extremes.h"
 #include "pdf417/options.h"
 #include "pdf417/raster.h"
 #include "pdf417/result_record.h"
@@ -49,6 +50,12 @@ struct DecoderState {
     std::unique_ptr<int[]> scratch;     // two more lines
     std::unique_ptr<Edge[]> edges;      // two lines' edges and their mirror images
     ColumnStrip strip;                  // columns read for transposed passes
+    std::unique_ptr<Edge[]> extremes;   // two lines' extremes
+    // The smoothing of several strategy entries and their smallest swing
+    // (swing 0: none): their lines' extremes at that swing are found once,
+    // kept, and give each entry's edges.
+    StrategyEntry shared{0, 0};
+    KeptExtremes kept;
     int lineBufferLength = 0;
 
     // Hits of a pass and of its reversed partner, scanned together.

@@ -1,5 +1,7 @@
 #include "pdf417/options.h"
 
+#include <algorithm>
+
 namespace symdec::pdf417 {
 namespace {
 
@@ -50,6 +52,20 @@ StrategySequence StrategyFor(int searchMode) {
         case 2: return {kMode2, 3};
         default: return {kMode0, 4};
     }
+}
+
+StrategyEntry SharedSmoothing(const StrategySequence& sequence) {
+    for (int i = 0; i < sequence.count; ++i) {
+        StrategyEntry shared = sequence.entries[i];
+        int sharing = 0;
+        for (int j = 0; j < sequence.count; ++j) {
+            if (sequence.entries[j].smoothing != shared.smoothing) continue;
+            shared.swing = std::min(shared.swing, sequence.entries[j].swing);
+            ++sharing;
+        }
+        if (sharing >= 2) return shared;
+    }
+    return {0, 0};
 }
 
 }  // namespace symdec::pdf417

@@ -41,4 +41,8 @@ struct StrategySequence {
 // The strategy sequence of a search mode (modes above 2 use mode 0's).
 StrategySequence StrategyFor(int searchMode);
 
+// The smoothing that several entries of a sequence share, with the smallest
+// of their swings; {0, 0} when no two entries share one.
+StrategyEntry SharedSmoothing(const StrategySequence& sequence);
+
 }  // namespace symdec::pdf417

@@ -63,6 +63,22 @@ void MatchLine(DecoderState& state, Edge* edges, int count, const EdgeEnds& ends
     }
 }
 
+// Whether the entry in progress finds its edges from the shared extremes.
+bool SharesExtremes(const DecoderState& state) {
+    return state.shared.swing > 0 && state.entry.smoothing == state.shared.smoothing &&
+           state.entry.swing >= state.shared.swing;
+}
+
+// A line's extremes at the shared swing: the kept ones, or found in `found`
+// and kept.
+const Edge* SharedExtremes(DecoderState& state, const PassView& view, int line, const int* profile, int length,
+                           Edge* found, ExtremeRun& run) {
+    if (const Edge* kept = state.kept.Find(view.pass(), line, run)) return kept;
+    run = FindExtremes(profile, length, state.shared.swing, found);
+    state.kept.Keep(view.pass(), line, run, found);
+    return found;
+}
+
 // Scans one line and appends its hits.
 void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool reversedToo) {
     if (view.LineLength() < kMinimumLineLength) return;
@@ -70,8 +86,38 @@ void ScanPdfLine(DecoderState& state, const PassView& view, int line, bool rever
     const int length = ScanProfile(state, view, line, profile);
     Edge* edges = state.edges.get();
     EdgeEnds ends;
-    const int count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    int count = 0;
+    if (SharesExtremes(state)) {
+        ExtremeRun run;
+        const Edge* extremes = SharedExtremes(state, view, line, profile, length, state.extremes.get(), run);
+        count = EdgesFromExtremes(profile, extremes, run, state.entry.swing, edges, &ends);
+    } else {
+        count = FindEdges(profile, length, state.entry.swing, edges, &ends);
+    }
     MatchLine(state, edges, count, ends, length, line, reversedToo);
+}
+
+// The edges of two lines from the shared extremes; those not kept yet are
+// found side by side.
+void EdgesOfTwoFromShared(DecoderState& state, const PassView& view, const int lines[2], const int* const profiles[2],
+                          int length, Edge* const edges[2], EdgeEnds ends[2], int counts[2]) {
+    ExtremeRun runs[2];
+    const Edge* extremes[2];
+    Edge* const found[2] = {state.extremes.get(), state.extremes.get() + state.lineBufferLength};
+    for (int k = 0; k < 2; ++k) extremes[k] = state.kept.Find(view.pass(), lines[k], runs[k]);
+    if (extremes[0] == nullptr && extremes[1] == nullptr) {
+        FindExtremesOfTwo(profiles, length, state.shared.swing, found, runs);
+        for (int k = 0; k < 2; ++k) {
+            state.kept.Keep(view.pass(), lines[k], runs[k], found[k]);
+            extremes[k] = found[k];
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (extremes[k] == nullptr) {
+            extremes[k] = SharedExtremes(state, view, lines[k], profiles[k], length, found[k], runs[k]);
+        }
+        counts[k] = EdgesFromExtremes(profiles[k], extremes[k], runs[k], state.entry.swing, edges[k], &ends[k]);
+    }
 }
 
 // Scans two lines, their edges found side by side, and appends the hits of
@@ -90,7 +136,11 @@ void ScanPdfLines(DecoderState& state, const PassView& view, const int lines[2],
     }
     EdgeEnds ends[2];
     int counts[2];
-    FindEdgesOfTwo(profiles, length, state.entry.swing, edges, ends, counts);
+    if (SharesExtremes(state)) {
+        EdgesOfTwoFromShared(state, view, lines, profiles, length, edges, ends, counts);
+    } else {
+        FindEdgesOfTwo(profiles, length, state.entry.swing, edges, ends, counts);
+    }
     for (int k = 0; k < 2; ++k) MatchLine(state, edges[k], counts[k], ends[k], length, lines[k], reversedToo);
 }
 

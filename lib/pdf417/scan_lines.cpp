@@ -217,20 +217,22 @@ int FollowExtremes(const int* profile, int i, int length, int swing, Edge* extre
 // The same without branches, one sample at a time: the extreme is followed
 // through the sign mask of its direction (0 for a maximum, -1 for a
 // minimum), in which a minimum reads as a maximum, and the slot past the
-// last extreme is written at every sample.
+// last extreme is written at every sample. Samples come from a profile, or
+// are extremes at a smaller swing (see EdgesFromExtremes).
 class BranchlessFollower {
 public:
-    BranchlessFollower(const int* profile, int i, Edge* extremes)
-        : profile_(profile), extremes_(extremes), value_(profile[i] ^ -1), at_(i) {}
+    // Follows a minimum from `start` on.
+    BranchlessFollower(Edge start, Edge* extremes)
+        : extremes_(extremes), value_(start.width ^ -1), at_(start.position) {}
 
-    void Step(int i, int swing) {
-        const int v = profile_[i] ^ mask_;
+    void Step(int value, int at, int swing) {
+        const int v = value ^ mask_;
         const int flip = -static_cast<int>(v < value_ - swing);
         extremes_[count_] = {at_, value_ ^ mask_};
         count_ -= flip;
         const int take = flip | -static_cast<int>(v > value_);
         value_ = (value_ & ~take) | ((v ^ flip) & take);
-        at_ = (at_ & ~take) | (i & take);
+        at_ = (at_ & ~take) | (at & take);
         mask_ ^= flip;
     }
     int Finish(Edge& tracked, bool& rising) const {
@@ -240,7 +242,6 @@ public:
     }
 
 private:
-    const int* profile_;
     Edge* extremes_;
     int count_ = 1;
     int mask_ = -1;
@@ -254,6 +255,7 @@ struct FirstPeak {
     Edge peak;         // position and grey value
     int next = 0;      // the sample that confirmed it, or the length
     bool afterDark = false;
+    int prefixLow = 0;  // the lowest sample before `next`
 };
 
 FirstPeak FindFirstPeak(const int* profile, int length, int swing) {
@@ -270,13 +272,57 @@ FirstPeak FindFirstPeak(const int* profile, int length, int swing) {
         }
         prefixLow = std::min(prefixLow, v);
     }
-    return {{highAt, high}, i, prefixLow < high - swing};
+    return {{highAt, high}, i, prefixLow < high - swing, prefixLow};
 }
 
-// The edges between each two neighbouring extremes (stored in `edges`, see
-// FollowExtremes), in place; the return value as FindEdges'.
-int EdgesBetweenExtremes(const int* profile, int extremeCount, const Edge& tracked, bool rising, bool afterDark,
-                         Edge* edges, EdgeEnds* ends) {
+// The extremes followed after a confirmed first peak: their count (the
+// peak at index 0 included), and the one still followed at the end.
+struct Followed {
+    int count = 0;
+    Edge tracked{};
+    bool rising = false;
+};
+
+Followed FollowAfterFirstPeak(const int* profile, int length, int swing, const FirstPeak& first, Edge* extremes) {
+    extremes[0] = first.peak;
+    Followed result;
+    if (swing <= kSmallSwing) {
+        BranchlessFollower follower({first.next, profile[first.next]}, extremes);
+        for (int i = first.next + 1; i < length; ++i) follower.Step(profile[i], i, swing);
+        result.count = follower.Finish(result.tracked, result.rising);
+    } else {
+        result.count = FollowExtremes(profile, first.next, length, swing, extremes, result.tracked, result.rising);
+    }
+    return result;
+}
+
+// The same on two profiles whose first peaks are both confirmed, side by
+// side: at small swings each sample waits for the outcome of the one before
+// it, and following two lines keeps the processor busy meanwhile.
+void FollowTwoAfterFirstPeaks(const int* const profiles[2], int length, int swing, const FirstPeak first[2],
+                              Edge* const extremes[2], Followed followed[2]) {
+    for (int k = 0; k < 2; ++k) extremes[k][0] = first[k].peak;
+    // The line whose follower starts first goes alone up to the other's start.
+    const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
+    const int* p = profiles[early];
+    const int* q = profiles[late];
+    BranchlessFollower a({first[early].next, p[first[early].next]}, extremes[early]);
+    BranchlessFollower b({first[late].next, q[first[late].next]}, extremes[late]);
+    int i = first[early].next + 1;
+    for (; i <= first[late].next; ++i) a.Step(p[i], i, swing);
+    for (; i < length; ++i) {
+        a.Step(p[i], i, swing);
+        b.Step(q[i], i, swing);
+    }
+    followed[early].count = a.Finish(followed[early].tracked, followed[early].rising);
+    followed[late].count = b.Finish(followed[late].tracked, followed[late].rising);
+}
+
+// The edges between each two neighbouring extremes (as FollowExtremes
+// stores them) into `edges`, which may be `extremes` itself; the return
+// value as FindEdges'.
+int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCount, const Edge& tracked, bool rising,
+                         bool afterDark, Edge* edges, EdgeEnds* ends) {
     // The first sample past the midpoint crossing between two extremes,
     // searched backwards from the later one (extremes carry their grey
     // value in the width field). Its first three steps are taken without
@@ -293,10 +339,10 @@ int EdgesBetweenExtremes(const int* profile, int extremeCount, const Edge& track
         while (q > from.position && (profile[q - 1] < mid) == falling) --q;
         return q;
     };
-    Edge earlier = edges[0];
+    Edge earlier = extremes[0];
     int previous = 0, widest = 0;
     for (int k = 1; k < extremeCount; ++k) {
-        const Edge later = edges[k];
+        const Edge later = extremes[k];
         const int position = crossing(earlier, later);
         edges[k - 1] = {position, position - previous};
         if (k > 1) widest = std::max(widest, position - previous);
@@ -321,18 +367,15 @@ int EdgesAfterFirstPeak(const int* profile, int length, int swing, const FirstPe
     if (first.next == length) return 0;
     // The extremes after the peak, in `edges` until each two neighbours
     // give the edge between them.
-    edges[0] = first.peak;
-    Edge tracked;
-    bool rising = false;
-    int extremeCount = 0;
-    if (swing <= kSmallSwing) {
-        BranchlessFollower follower(profile, first.next, edges);
-        for (int i = first.next + 1; i < length; ++i) follower.Step(i, swing);
-        extremeCount = follower.Finish(tracked, rising);
-    } else {
-        extremeCount = FollowExtremes(profile, first.next, length, swing, edges, tracked, rising);
-    }
-    return EdgesBetweenExtremes(profile, extremeCount, tracked, rising, first.afterDark, edges, ends);
+    const Followed followed = FollowAfterFirstPeak(profile, length, swing, first, edges);
+    return EdgesBetweenExtremes(profile, edges, followed.count, followed.tracked, followed.rising, first.afterDark,
+                                edges, ends);
+}
+
+// An extreme run from a first peak and what followed it.
+ExtremeRun RunOf(const FirstPeak& first, const Followed& followed, int swing, Edge* extremes) {
+    extremes[followed.count] = followed.tracked;
+    return {followed.count + 1, first.prefixLow, swing};
 }
 
 }  // namespace
@@ -343,37 +386,74 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
 
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]) {
-    if (swing > kSmallSwing) {
-        for (int k = 0; k < 2; ++k) counts[k] = FindEdges(profiles[k], length, swing, edges[k], &ends[k]);
-        return;
-    }
     const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
-    if (first[0].next == length || first[1].next == length) {
+    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
         for (int k = 0; k < 2; ++k) {
             counts[k] = EdgesAfterFirstPeak(profiles[k], length, swing, first[k], edges[k], &ends[k]);
         }
         return;
     }
+    Followed followed[2];
+    FollowTwoAfterFirstPeaks(profiles, length, swing, first, edges, followed);
     for (int k = 0; k < 2; ++k) {
         ends[k] = EdgeEnds{};
-        edges[k][0] = first[k].peak;
+        counts[k] = EdgesBetweenExtremes(profiles[k], edges[k], followed[k].count, followed[k].tracked,
+                                         followed[k].rising, first[k].afterDark, edges[k], &ends[k]);
     }
-    // The line whose follower starts first goes alone up to the other's start.
-    const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
-    BranchlessFollower a(profiles[early], first[early].next, edges[early]);
-    BranchlessFollower b(profiles[late], first[late].next, edges[late]);
-    int i = first[early].next + 1;
-    for (; i <= first[late].next; ++i) a.Step(i, swing);
-    for (; i < length; ++i) {
-        a.Step(i, swing);
-        b.Step(i, swing);
+}
+
+ExtremeRun FindExtremes(const int* profile, int length, int swing, Edge* extremes) {
+    const FirstPeak first = FindFirstPeak(profile, length, swing);
+    if (first.next == length) {
+        extremes[0] = first.peak;
+        return {1, first.prefixLow, swing};
     }
-    for (const int k : {early, late}) {
-        Edge tracked;
-        bool rising = false;
-        const int extremeCount = (k == early ? a : b).Finish(tracked, rising);
-        counts[k] = EdgesBetweenExtremes(profiles[k], extremeCount, tracked, rising, first[k].afterDark, edges[k], &ends[k]);
+    return RunOf(first, FollowAfterFirstPeak(profile, length, swing, first, extremes), swing, extremes);
+}
+
+void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge* const extremes[2],
+                       ExtremeRun runs[2]) {
+    const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
+    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
+        for (int k = 0; k < 2; ++k) runs[k] = FindExtremes(profiles[k], length, swing, extremes[k]);
+        return;
     }
+    Followed followed[2];
+    FollowTwoAfterFirstPeaks(profiles, length, swing, first, extremes, followed);
+    for (int k = 0; k < 2; ++k) runs[k] = RunOf(first[k], followed[k], swing, extremes[k]);
+}
+
+int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
+                      EdgeEnds* ends) {
+    if (ends != nullptr) *ends = EdgeEnds{};
+    if (swing == run.swing) {
+        // The extremes themselves, the last one still followed.
+        if (run.count < 2) return 0;
+        const int last = run.count - 1;
+        return EdgesBetweenExtremes(profile, extremes, last, extremes[last], last % 2 == 0,
+                                    run.prefixLow < extremes[0].width - swing, edges, ends);
+    }
+    // The first peak: the highest extreme up to the first fall of more than
+    // `swing`; a dark stretch precedes it when an earlier sample or extreme
+    // lies more than `swing` below it.
+    Edge tracked = extremes[0];
+    int prefixLow = run.prefixLow;
+    int k = 1;
+    for (; k < run.count; ++k) {
+        const Edge& e = extremes[k];
+        if (e.width < tracked.width - swing) break;
+        if (e.width > tracked.width) tracked = e;
+        prefixLow = std::min(prefixLow, e.width);
+    }
+    if (k == run.count) return 0;
+    const bool afterDark = prefixLow < tracked.width - swing;
+    // Then the extremes as the follower finds them on the samples.
+    edges[0] = tracked;
+    BranchlessFollower follower(extremes[k], edges);
+    for (++k; k < run.count; ++k) follower.Step(extremes[k].width, extremes[k].position, swing);
+    bool rising = false;
+    const int count = follower.Finish(tracked, rising);
+    return EdgesBetweenExtremes(profile, edges, count, tracked, rising, afterDark, edges, ends);
 }
 
 int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {

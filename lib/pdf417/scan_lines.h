@@ -82,6 +82,37 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]);
 
+// The extremes of a profile that a swing back of more than some swing
+// confirms, from which the edges at any larger swing follow.
+struct ExtremeRun {
+    // The first peak, then alternately minima and maxima, the last one
+    // still followed at the line's end (grey values in the width field); 1
+    // when no fall follows the first peak.
+    int count = 0;
+    int prefixLow = 0;  // the lowest sample before the first peak's confirmation
+    int swing = 0;
+};
+
+// The extremes at `swing` of a profile into `extremes` (room for length + 1).
+ExtremeRun FindExtremes(const int* profile, int length, int swing, Edge* extremes);
+
+// FindExtremes on two profiles of the same length, side by side.
+void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge* const extremes[2],
+                       ExtremeRun runs[2]);
+
+// FindEdges at `swing` on a profile whose extremes at a swing no larger are
+// given: the same edges, without walking the samples again. Every extreme
+// at the larger swing is one at the smaller (the same sample, first
+// occurrence on ties): a sample between two extremes of the smaller swing
+// lies within its swing of the run it belongs to, so it can neither be the
+// highest of a stretch that falls by more than the larger swing on both
+// sides nor confirm an extreme that the next extreme of the smaller swing
+// would not confirm too. Following the larger swing over the smaller one's
+// extremes therefore finds the same extremes, and the crossings between
+// them are searched on the profile as before.
+int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
+                      EdgeEnds* ends);
+
 // The edges FindEdges finds on the same profile (of `length` samples) read
 // backwards, from its forward edges: mirrored positions in reverse order.
 // Returns their count, 0 when no element is at least 8 samples wide.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -148,9 +149,9 @@ TEST(EdgeFinding, SmallAndLargeSwingsAgreeOnCleanTransitions) {
     }
 }
 
-// Two lines whose edges are found side by side give what each gives alone:
-// lines whose first peak comes earlier or later than the other's, or never
-// (a line that only falls), at small and large swings.
+// Two lines whose edges, or extremes, are found side by side give what each
+// gives alone: lines whose first peak comes earlier or later than the
+// other's, or never (a line that only falls), at small and large swings.
 TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
     std::mt19937 rng(29);
     auto noisyLine = [&](int length) {
@@ -178,6 +179,20 @@ TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
         EdgeEnds ends[2];
         int counts[2];
         FindEdgesOfTwo(profiles, length, swing, edges, ends, counts);
+        std::vector<Edge> extremesTogether[2] = {std::vector<Edge>(lines[0].size() + 1),
+                                                 std::vector<Edge>(lines[1].size() + 1)};
+        Edge* extremes[2] = {extremesTogether[0].data(), extremesTogether[1].data()};
+        ExtremeRun runs[2];
+        FindExtremesOfTwo(profiles, length, swing, extremes, runs);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<Edge> alone(lines[k].size() + 1);
+            const ExtremeRun run = FindExtremes(profiles[k], length, swing, alone.data());
+            ASSERT_EQ(runs[k].count, run.count) << "trial " << trial << " line " << k;
+            EXPECT_EQ(runs[k].prefixLow, run.prefixLow) << "trial " << trial << " line " << k;
+            for (int i = 0; i < run.count; ++i) {
+                ASSERT_EQ(extremes[k][i].position, alone[i].position) << "trial " << trial << " extreme " << i;
+            }
+        }
         for (int k = 0; k < 2; ++k) {
             std::vector<Edge> alone(lines[k].size());
             EdgeEnds aloneEnds;
@@ -195,6 +210,50 @@ TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
                 EXPECT_EQ(ends[k].last.position, aloneEnds.last.position) << "trial " << trial;
             }
         }
+    }
+}
+
+// Edges at a swing found from the extremes at a smaller swing are those
+// found on the samples: on noisy bars, on slow random walks with long
+// plateaus, on a few grey levels only (ties everywhere), and on lines that
+// only rise or fall.
+TEST(EdgeFinding, LargerSwingsFromSmallerSwingExtremes) {
+    std::mt19937 rng(31);
+    auto random = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto line = [&](int kind, int length) {
+        std::vector<int> profile(static_cast<size_t>(length));
+        int level = 128;
+        bool dark = random(2) == 0;
+        for (int i = 0; i < length;) {
+            const int width = 1 + random(12);
+            const int base = dark ? 30 + random(60) : 150 + random(90);
+            for (int k = 0; k < width && i < length; ++k, ++i) {
+                if (kind == 0) profile[i] = base + random(15) - 7;
+                if (kind == 1) profile[i] = level = std::clamp(level + (random(3) == 0 ? random(9) - 4 : 0), 0, 255);
+                if (kind == 2) profile[i] = 40 * random(4) + random(3);
+                if (kind == 3) profile[i] = dark ? 250 - i / 3 : i / 3;
+            }
+            dark = !dark;
+        }
+        return profile;
+    };
+    const std::array<std::array<int, 2>, 8> swings{{{2, 2}, {2, 3}, {2, 6}, {2, 7}, {2, 24}, {2, 40}, {3, 6}, {6, 40}}};
+    for (int trial = 0; trial < 800; ++trial) {
+        const int length = 2 + random(400);
+        const std::vector<int> profile = line(trial % 4, length);
+        const auto [smaller, swing] = swings[static_cast<size_t>(trial / 4 % swings.size())];
+        std::vector<Edge> extremes(profile.size() + 1), derived(profile.size() + 1), direct(profile.size() + 1);
+        const ExtremeRun run = FindExtremes(profile.data(), length, smaller, extremes.data());
+        EdgeEnds derivedEnds, directEnds;
+        const int count = EdgesFromExtremes(profile.data(), extremes.data(), run, swing, derived.data(), &derivedEnds);
+        ASSERT_EQ(count, FindEdges(profile.data(), length, swing, direct.data(), &directEnds)) << "trial " << trial;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(derived[i].position, direct[i].position) << "trial " << trial << " edge " << i;
+            ASSERT_EQ(derived[i].width, direct[i].width) << "trial " << trial << " edge " << i;
+        }
+        EXPECT_EQ(derivedEnds.firstIsMirrored, directEnds.firstIsMirrored) << "trial " << trial;
+        ASSERT_EQ(derivedEnds.lastRising, directEnds.lastRising) << "trial " << trial;
+        EXPECT_EQ(derivedEnds.last.position, directEnds.last.position) << "trial " << trial;
     }
 }
 
