@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define SYMDEC64_QR_SSE2
@@ -48,8 +49,11 @@ bool SamePattern(const FinderPattern& a, const FinderPattern& b) {
     return b.size <= 2 * a.size && a.size <= 2 * b.size && 2 * d2 <= Squared(std::min(a.size, b.size));
 }
 
-void DropSingleHits(std::vector<FinderPattern>& list) {
+std::pair<int, int> Centre(const FinderPattern& p) { return {p.row, p.column}; }
+
+void DropSingleHits(std::vector<FinderPattern>& list, CandidateIndex& index) {
     std::erase_if(list, [](const FinderPattern& p) { return p.hits <= 1; });
+    index.Rebuild(list, Centre);
 }
 
 // Diagonal k of a family over the image as passed: direction 1 holds the
@@ -101,6 +105,8 @@ int FinderLocator::Locate(const ImageRegion& region, const LocatorOptions& optio
     table.count = 0;
     listA_.clear();
     listB_.clear();
+    indexA_.Reset(region.imageRows, region.imageColumns, capacity_);
+    indexB_.Reset(region.imageRows, region.imageColumns, capacity_);
     ScanAll(region, options);
     Confirm();
     if (listA_.empty()) return 2;
@@ -122,6 +128,7 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
     int threshold = kInitialThreshold;
     if (effort == ScanEffort::kQuick && options.rowsScanned) {
         listA_ = rowHits_;
+        indexA_.Rebuild(listA_, Centre);
     } else {
         for (int row = 1; row < region.rowCount; row += lineStep) {
             ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
@@ -138,7 +145,7 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
         }
     };
     if (full) scanDiagonals(1);
-    DropSingleHits(listA_);
+    DropSingleHits(listA_, indexA_);
     if (effort == ScanEffort::kRows) rowHits_ = listA_;
     if (listA_.empty() || effort == ScanEffort::kRows) return;
 
@@ -147,7 +154,7 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
         ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
     }
     if (full) scanDiagonals(3);
-    DropSingleHits(listB_);
+    DropSingleHits(listB_, indexB_);
 }
 
 void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
@@ -442,7 +449,8 @@ bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
         auto at = [&](int offset) {
             return PixelPoint{line.startColumn + offset * step.column, line.startRow + offset * step.row};
         };
-        AddHit(line.direction < 2 ? listA_ : listB_, at(e[0]), at(e[5] - 1), (e[3] - 1) - e[2] + 1);
+        const bool a = line.direction < 2;
+        AddHit(a ? listA_ : listB_, a ? indexA_ : indexB_, at(e[0]), at(e[5] - 1), (e[3] - 1) - e[2] + 1);
         hit = true;
     }
     return hit;
@@ -451,28 +459,32 @@ bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
 // The hit joins the most recent candidate whose centre lies within half the
 // smaller of the two widths; otherwise it becomes a new candidate. A full
 // list ignores further hits.
-void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerStart, PixelPoint outerEnd, int width) {
+void FinderLocator::AddHit(std::vector<FinderPattern>& list, CandidateIndex& index, PixelPoint outerStart,
+                           PixelPoint outerEnd, int width) {
     const int row = (outerStart.row + outerEnd.row) / 2;
     const int column = (outerStart.column + outerEnd.column) / 2;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        // 4 d² < min(size, w)² implies d² < w² + 1 and needs both offsets
-        // below w / 2, which rules out most entries cheaply.
-        const int rowOffset = it->row - row;
-        const int columnOffset = it->column - column;
-        if (2 * std::abs(rowOffset) >= width || 2 * std::abs(columnOffset) >= width) continue;
-        const int64_t d2 = Squared(rowOffset) + Squared(columnOffset);
-        if (4 * d2 < Squared(std::min(it->size, width))) {
-            ++it->hits;
-            it->rowSum += row;
-            it->columnSum += column;
-            it->sizeSum += width;
-            RecomputeAverages(*it);
-            return;
-        }
+    // 4 d² < min(size, w)² needs both offsets below w / 2, at most
+    // (w - 1) / 2: the index need look no farther.
+    const int latest = index.Latest(row, column, (width - 1) / 2, [&](int i) {
+        const FinderPattern& p = list[static_cast<size_t>(i)];
+        const int rowOffset = p.row - row;
+        const int columnOffset = p.column - column;
+        if (2 * std::abs(rowOffset) >= width || 2 * std::abs(columnOffset) >= width) return false;
+        return 4 * (Squared(rowOffset) + Squared(columnOffset)) < Squared(std::min(p.size, width));
+    });
+    if (latest >= 0) {
+        FinderPattern& p = list[static_cast<size_t>(latest)];
+        ++p.hits;
+        p.rowSum += row;
+        p.columnSum += column;
+        p.sizeSum += width;
+        RecomputeAverages(p);
+        index.Move(latest, p.row, p.column);
+        return;
     }
     // A full list makes room by dropping its single-hit candidates, which the
     // clean-up after the scans drops anyway; only then are hits ignored.
-    if (static_cast<int>(list.size()) >= capacity_ - 1) DropSingleHits(list);
+    if (static_cast<int>(list.size()) >= capacity_ - 1) DropSingleHits(list, index);
     if (static_cast<int>(list.size()) >= capacity_ - 1) return;
     FinderPattern p;
     p.row = row;
@@ -483,6 +495,7 @@ void FinderLocator::AddHit(std::vector<FinderPattern>& list, PixelPoint outerSta
     p.columnSum = column;
     p.sizeSum = width;
     list.push_back(p);
+    index.Insert(static_cast<int>(list.size()) - 1, row, column);
 }
 
 // Candidates of list B that cross one of list A are merged into it, and

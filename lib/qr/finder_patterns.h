@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qr/candidate_index.h"
 #include "qr/image_region.h"
 
 namespace symdec::qr {
@@ -77,7 +78,8 @@ private:
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);
-    void AddHit(std::vector<FinderPattern>& list, PixelPoint outerStart, PixelPoint outerEnd, int width);
+    void AddHit(std::vector<FinderPattern>& list, CandidateIndex& index, PixelPoint outerStart, PixelPoint outerEnd,
+                int width);
     void Confirm();
     void BuildTable(const ImageRegion& region, const LocatorOptions& options, FinderTable& table);
     void Measure(const ImageRegion& region, FinderPattern& pattern);
@@ -90,6 +92,8 @@ private:
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
     std::vector<FinderPattern> listB_;  // vertical and anti-diagonal hits
     std::vector<FinderPattern> rowHits_;  // list A after the last kRows scan
+    CandidateIndex indexA_;  // the candidates of each list by position
+    CandidateIndex indexB_;
     std::vector<uint8_t> visited_;      // flood-fill map of the measurement
     std::vector<PixelPoint> fillStack_;
 };
