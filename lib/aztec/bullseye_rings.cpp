@@ -33,6 +33,22 @@ PointF EdgeBetween(const GreyImage& grey, int c0, int r0, int c1, int r1) {
 
 int Wrap(int ray) { return ((ray % kRayCount) + kRayCount) % kRayCount; }
 
+// The median of seven finite values by a selection network of minima and
+// maxima, which compile to branch-free instructions where a sort's
+// comparisons of noisy distances mispredict.
+float MedianOfSeven(std::array<float, 7> v) {
+    auto order = [&](size_t i, size_t j) {
+        const float low = std::min(v[i], v[j]);
+        v[j] = std::max(v[i], v[j]);
+        v[i] = low;
+    };
+    // A sorting network for seven with the exchanges that cannot move the
+    // middle element left out.
+    order(0, 6), order(2, 3), order(4, 5), order(0, 2), order(1, 4), order(3, 6), order(0, 1);
+    order(2, 5), order(3, 4), order(1, 2), order(4, 6), order(2, 3), order(4, 5), order(3, 4);
+    return v[3];
+}
+
 // One ring's boundary points, one per ray, with the rays that disagree with
 // their neighbours (a noise speck shifts a ray's transitions by one ring)
 // marked as outliers.
@@ -51,8 +67,7 @@ struct RingProfile {
         for (int ray = 0; ray < kRayCount; ++ray) {
             std::array<float, 7> window;
             for (int j = -3; j <= 3; ++j) window[static_cast<size_t>(j + 3)] = D(ray + j);
-            std::nth_element(window.begin(), window.begin() + 3, window.end());
-            const float median = window[3];
+            const float median = MedianOfSeven(window);
             inlier[static_cast<size_t>(ray)] = std::fabs(D(ray) - median) <= std::max(1.5f, 0.15f * median);
         }
         return true;
@@ -72,9 +87,10 @@ bool CornerRays(const RingProfile& profile, std::array<int, 4>& corners) {
         float sum = 0;
         int n = 0;
         for (int j = -kSmooth; j <= kSmooth; ++j) {
-            if (!profile.Inlier(ray + j)) continue;
-            sum += profile.D(ray + j);
-            ++n;
+            // Adding 0 for an outlier leaves the non-negative sum exact.
+            const bool inlier = profile.Inlier(ray + j);
+            sum += inlier ? profile.D(ray + j) : 0.0f;
+            n += inlier;
         }
         smooth[static_cast<size_t>(ray)] = n > 0 ? sum / static_cast<float>(n) : 0;
     }
