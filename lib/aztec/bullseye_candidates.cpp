@@ -113,6 +113,28 @@ int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
     return n;
 }
 
+// Fills every run's columns of `d` with its depth, left to right. Most runs
+// are short, and a memset per run mispredicts on their lengths: with SSE2 a
+// run ending at least 15 columns before the row's end is stored sixteen
+// columns at a time, the last store spilling into the runs after it, which
+// overwrite it; the runs after those take a memset.
+void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
+    int k = 0;
+#ifdef SYMDEC64_AZTEC_SSE2
+    for (; k < runs.count && runs.starts[k + 1] + 15 <= w; ++k) {
+        const __m128i depth16 = _mm_set1_epi8(static_cast<char>(runs.depths[k]));
+        int c = runs.starts[k];
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
+            c += 16;
+        } while (c < runs.starts[k + 1]);
+    }
+#endif
+    for (; k < runs.count; ++k) {
+        std::memset(d + runs.starts[k], runs.depths[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
+    }
+}
+
 // One row of a sweep. Every run first takes the depth reached from the row
 // swept before (above in the downward sweep, below in the upward one); in
 // the upward sweep it keeps its downward depth when that is smaller. Then
@@ -145,13 +167,16 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
         runDepth[k] = static_cast<uint8_t>(std::min<int>(runDepth[k], limit));
         limit = runDepth[k] + 1;
         if (upward) {
-            std::memset(d + runs.starts[k], runDepth[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
             deepest = std::max<int>(deepest, runDepth[k]);
         } else {
             d[k] = runDepth[k];
         }
     }
-    if (!upward) keptRuns = KeepRuns(runs, w, d);
+    if (upward) {
+        FillRuns(runs, w, d);
+    } else {
+        keptRuns = KeepRuns(runs, w, d);
+    }
     return deepest;
 }
 
