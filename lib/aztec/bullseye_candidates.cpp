@@ -226,17 +226,26 @@ void MarkFloodFrame(Plane& depth) {
 
 // Floods the region of the seed's colour, marking it in the depth plane, and
 // returns its centre. The seed lies inside the frame of MarkFloodFrame.
-PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
-    // The thresholded pixels are 0 or 255: the region's pixels equal the seed.
-    const uint8_t colour = binary.At(seedRow, seedColumn);
+PointF FloodRegion(Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
+    // A depth's parity is its pixel's colour, and kFlooded (odd) marks the
+    // flooded pixels and the frame, so the depth plane alone tells which
+    // pixels join the region: the flood reads one plane, not two.
+    // Looked up in a table, one test per pixel.
+    static constexpr auto kJoins = [] {
+        std::array<std::array<bool, 256>, 2> joins{};
+        for (size_t parity = 0; parity < 2; ++parity) {
+            for (size_t mark = 0; mark < 256; ++mark) joins[parity][mark] = mark != kFlooded && mark % 2 == parity;
+        }
+        return joins;
+    }();
+    const auto w = static_cast<ptrdiff_t>(depth.width);  // pixel (r, c) at offset r w + c
+    const std::array<bool, 256>& joins = kJoins[depth.data[seedRow * w + seedColumn] & 1];
     // Integer sums: exact, like the double sums they are converted to.
     int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
-    // Pixel (r, c) at offset i = r w + c in both planes.
-    const auto w = static_cast<ptrdiff_t>(depth.width);
     auto push = [&](ptrdiff_t i, int r, int c) {
         uint8_t& mark = depth.data[i];
-        if (mark == kFlooded || binary.data[i] != colour || top == kMaxPendingPixels) return;
+        if (!joins[mark] || top == kMaxPendingPixels) return;
         mark = kFlooded;
         rowSum += r;
         columnSum += c;
@@ -402,7 +411,7 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
             // A flood marks its pixels, so every search sees the row as it is now.
             for (int c = FindLastEqual(d, w - 1, static_cast<uint8_t>(seedDepth)); c >= 0;
                  c = FindLastEqual(d, c - 1, static_cast<uint8_t>(seedDepth))) {
-                PointF centre = FloodRegion(binary, depth, r, c, pending);
+                PointF centre = FloodRegion(depth, r, c, pending);
                 if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
                     IsListed(candidates, centre))
                     continue;
