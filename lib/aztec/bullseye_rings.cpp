@@ -151,6 +151,16 @@ bool PassesSquareness(const std::array<PointF, 4>& corners) {
     return close(side[0], side[1]) && close(side[1], side[2]) && close(side[2], side[3]) && close(side[3], side[1]);
 }
 
+// Steps of `step` from `position` (whose rounding lies within kBorder ..
+// size - kBorder - 1) that keep the rounded position there: a position
+// between kBorder and size - kBorder - 1 rounds inside with half a pixel to
+// spare, far more than the rounding of the step products.
+float StepsInside(float position, float step, int size) {
+    if (step > 0) return (static_cast<float>(size - kBorder - 1) - position) / step;
+    if (step < 0) return (position - static_cast<float>(kBorder)) / -step;
+    return static_cast<float>(kMaxRaySteps);
+}
+
 }  // namespace
 
 void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTable& rays) {
@@ -165,11 +175,14 @@ void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTabl
         bool dark = centreDark;
         int lastColumn = startColumn, lastRow = startRow;
         uint8_t& count = rays.counts[static_cast<size_t>(ray)];
+        const float inside = std::min(StepsInside(centre.x, step.x, w), StepsInside(centre.y, step.y, h));
         for (int s = 1; s <= kMaxRaySteps && count < kRingCount; ++s) {
             const PointF p = centre + step * static_cast<float>(s);
             const int column = RoundToInt(p.x);
             const int row = RoundToInt(p.y);
-            if (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder) break;
+            if (!(static_cast<float>(s) <= inside) &&  // checked on a NaN too
+                (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder))
+                break;
             if (IsDark(binary.At(row, column)) != dark) {
                 dark = !dark;
                 Transition& t = rays.transitions[static_cast<size_t>(ray)][count++];
