@@ -82,17 +82,25 @@ struct RingProfile {
 // profile smoothed over 17 rays, each the highest within 32 rays either side.
 bool CornerRays(const RingProfile& profile, std::array<int, 4>& corners) {
     constexpr int kSmooth = 8, kWindow = 32;
+    // The inliers' distances (0 for an outlier, which leaves the non-negative
+    // sums exact) and their count, by ray from -kSmooth to kRayCount +
+    // kSmooth - 1, so that the windows need not wrap.
+    std::array<float, kRayCount + 2 * kSmooth> inlierDistance;
+    std::array<int, kRayCount + 2 * kSmooth> inlierCount;
+    for (size_t i = 0; i < inlierDistance.size(); ++i) {
+        const int ray = static_cast<int>(i) - kSmooth;
+        inlierDistance[i] = profile.Inlier(ray) ? profile.D(ray) : 0.0f;
+        inlierCount[i] = profile.Inlier(ray);
+    }
     std::array<float, kRayCount> smooth{};
-    for (int ray = 0; ray < kRayCount; ++ray) {
+    for (size_t ray = 0; ray < smooth.size(); ++ray) {
         float sum = 0;
         int n = 0;
-        for (int j = -kSmooth; j <= kSmooth; ++j) {
-            // Adding 0 for an outlier leaves the non-negative sum exact.
-            const bool inlier = profile.Inlier(ray + j);
-            sum += inlier ? profile.D(ray + j) : 0.0f;
-            n += inlier;
+        for (size_t j = 0; j <= 2 * kSmooth; ++j) {
+            sum += inlierDistance[ray + j];
+            n += inlierCount[ray + j];
         }
-        smooth[static_cast<size_t>(ray)] = n > 0 ? sum / static_cast<float>(n) : 0;
+        smooth[ray] = n > 0 ? sum / static_cast<float>(n) : 0;
     }
     auto s = [&](int ray) { return smooth[static_cast<size_t>(Wrap(ray))]; };
     std::array<int, kRayCount> maxima{};
