@@ -113,6 +113,28 @@ int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
     return n;
 }
 
+// Fills every run's columns of `d` with its depth, left to right. Most runs
+// are short, and a memset per run mispredicts on their lengths: with SSE2 a
+// run ending at least 15 columns before the row's end is stored sixteen
+// columns at a time, the last store spilling into the runs after it, which
+// overwrite it; the runs after those take a memset.
+void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
+    int k = 0;
+#ifdef SYMDEC64_AZTEC_SSE2
+    for (; k < runs.count && runs.starts[k + 1] + 15 <= w; ++k) {
+        const __m128i depth16 = _mm_set1_epi8(static_cast<char>(runs.depths[k]));
+        int c = runs.starts[k];
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
+            c += 16;
+        } while (c < runs.starts[k + 1]);
+    }
+#endif
+    for (; k < runs.count; ++k) {
+        std::memset(d + runs.starts[k], runs.depths[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
+    }
+}
+
 // One row of a sweep. Every run first takes the depth reached from the row
 // swept before (above in the downward sweep, below in the upward one); in
 // the upward sweep it keeps its downward depth when that is smaller. Then
@@ -145,13 +167,16 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
         runDepth[k] = static_cast<uint8_t>(std::min<int>(runDepth[k], limit));
         limit = runDepth[k] + 1;
         if (upward) {
-            std::memset(d + runs.starts[k], runDepth[k], static_cast<size_t>(runs.starts[k + 1] - runs.starts[k]));
             deepest = std::max<int>(deepest, runDepth[k]);
         } else {
             d[k] = runDepth[k];
         }
     }
-    if (!upward) keptRuns = KeepRuns(runs, w, d);
+    if (upward) {
+        FillRuns(runs, w, d);
+    } else {
+        keptRuns = KeepRuns(runs, w, d);
+    }
     return deepest;
 }
 
@@ -201,17 +226,26 @@ void MarkFloodFrame(Plane& depth) {
 
 // Floods the region of the seed's colour, marking it in the depth plane, and
 // returns its centre. The seed lies inside the frame of MarkFloodFrame.
-PointF FloodRegion(const Plane& binary, Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
-    // The thresholded pixels are 0 or 255: the region's pixels equal the seed.
-    const uint8_t colour = binary.At(seedRow, seedColumn);
+PointF FloodRegion(Plane& depth, int seedRow, int seedColumn, PendingPixels& pending) {
+    // A depth's parity is its pixel's colour, and kFlooded (odd) marks the
+    // flooded pixels and the frame, so the depth plane alone tells which
+    // pixels join the region: the flood reads one plane, not two.
+    // Looked up in a table, one test per pixel.
+    static constexpr auto kJoins = [] {
+        std::array<std::array<bool, 256>, 2> joins{};
+        for (size_t parity = 0; parity < 2; ++parity) {
+            for (size_t mark = 0; mark < 256; ++mark) joins[parity][mark] = mark != kFlooded && mark % 2 == parity;
+        }
+        return joins;
+    }();
+    const auto w = static_cast<ptrdiff_t>(depth.width);  // pixel (r, c) at offset r w + c
+    const std::array<bool, 256>& joins = kJoins[depth.data[seedRow * w + seedColumn] & 1];
     // Integer sums: exact, like the double sums they are converted to.
     int64_t rowSum = 0, columnSum = 0, count = 0;
     int top = 0;
-    // Pixel (r, c) at offset i = r w + c in both planes.
-    const auto w = static_cast<ptrdiff_t>(depth.width);
     auto push = [&](ptrdiff_t i, int r, int c) {
         uint8_t& mark = depth.data[i];
-        if (mark == kFlooded || binary.data[i] != colour || top == kMaxPendingPixels) return;
+        if (!joins[mark] || top == kMaxPendingPixels) return;
         mark = kFlooded;
         rowSum += r;
         columnSum += c;
@@ -377,7 +411,7 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
             // A flood marks its pixels, so every search sees the row as it is now.
             for (int c = FindLastEqual(d, w - 1, static_cast<uint8_t>(seedDepth)); c >= 0;
                  c = FindLastEqual(d, c - 1, static_cast<uint8_t>(seedDepth))) {
-                PointF centre = FloodRegion(binary, depth, r, c, pending);
+                PointF centre = FloodRegion(depth, r, c, pending);
                 if (!FindBullseyeNear(binary, centre, {static_cast<float>(c), static_cast<float>(r)}, centre) ||
                     IsListed(candidates, centre))
                     continue;

@@ -33,6 +33,22 @@ PointF EdgeBetween(const GreyImage& grey, int c0, int r0, int c1, int r1) {
 
 int Wrap(int ray) { return ((ray % kRayCount) + kRayCount) % kRayCount; }
 
+// The median of seven finite values by a selection network of minima and
+// maxima, which compile to branch-free instructions where a sort's
+// comparisons of noisy distances mispredict.
+float MedianOfSeven(std::array<float, 7> v) {
+    auto order = [&](size_t i, size_t j) {
+        const float low = std::min(v[i], v[j]);
+        v[j] = std::max(v[i], v[j]);
+        v[i] = low;
+    };
+    // A sorting network for seven with the exchanges that cannot move the
+    // middle element left out.
+    order(0, 6), order(2, 3), order(4, 5), order(0, 2), order(1, 4), order(3, 6), order(0, 1);
+    order(2, 5), order(3, 4), order(1, 2), order(4, 6), order(2, 3), order(4, 5), order(3, 4);
+    return v[3];
+}
+
 // One ring's boundary points, one per ray, with the rays that disagree with
 // their neighbours (a noise speck shifts a ray's transitions by one ring)
 // marked as outliers.
@@ -51,8 +67,7 @@ struct RingProfile {
         for (int ray = 0; ray < kRayCount; ++ray) {
             std::array<float, 7> window;
             for (int j = -3; j <= 3; ++j) window[static_cast<size_t>(j + 3)] = D(ray + j);
-            std::nth_element(window.begin(), window.begin() + 3, window.end());
-            const float median = window[3];
+            const float median = MedianOfSeven(window);
             inlier[static_cast<size_t>(ray)] = std::fabs(D(ray) - median) <= std::max(1.5f, 0.15f * median);
         }
         return true;
@@ -67,16 +82,25 @@ struct RingProfile {
 // profile smoothed over 17 rays, each the highest within 32 rays either side.
 bool CornerRays(const RingProfile& profile, std::array<int, 4>& corners) {
     constexpr int kSmooth = 8, kWindow = 32;
+    // The inliers' distances (0 for an outlier, which leaves the non-negative
+    // sums exact) and their count, by ray from -kSmooth to kRayCount +
+    // kSmooth - 1, so that the windows need not wrap.
+    std::array<float, kRayCount + 2 * kSmooth> inlierDistance;
+    std::array<int, kRayCount + 2 * kSmooth> inlierCount;
+    for (size_t i = 0; i < inlierDistance.size(); ++i) {
+        const int ray = static_cast<int>(i) - kSmooth;
+        inlierDistance[i] = profile.Inlier(ray) ? profile.D(ray) : 0.0f;
+        inlierCount[i] = profile.Inlier(ray);
+    }
     std::array<float, kRayCount> smooth{};
-    for (int ray = 0; ray < kRayCount; ++ray) {
+    for (size_t ray = 0; ray < smooth.size(); ++ray) {
         float sum = 0;
         int n = 0;
-        for (int j = -kSmooth; j <= kSmooth; ++j) {
-            if (!profile.Inlier(ray + j)) continue;
-            sum += profile.D(ray + j);
-            ++n;
+        for (size_t j = 0; j <= 2 * kSmooth; ++j) {
+            sum += inlierDistance[ray + j];
+            n += inlierCount[ray + j];
         }
-        smooth[static_cast<size_t>(ray)] = n > 0 ? sum / static_cast<float>(n) : 0;
+        smooth[ray] = n > 0 ? sum / static_cast<float>(n) : 0;
     }
     auto s = [&](int ray) { return smooth[static_cast<size_t>(Wrap(ray))]; };
     std::array<int, kRayCount> maxima{};
@@ -135,6 +159,16 @@ bool PassesSquareness(const std::array<PointF, 4>& corners) {
     return close(side[0], side[1]) && close(side[1], side[2]) && close(side[2], side[3]) && close(side[3], side[1]);
 }
 
+// Steps of `step` from `position` (whose rounding lies within kBorder ..
+// size - kBorder - 1) that keep the rounded position there: a position
+// between kBorder and size - kBorder - 1 rounds inside with half a pixel to
+// spare, far more than the rounding of the step products.
+float StepsInside(float position, float step, int size) {
+    if (step > 0) return (static_cast<float>(size - kBorder - 1) - position) / step;
+    if (step < 0) return (position - static_cast<float>(kBorder)) / -step;
+    return static_cast<float>(kMaxRaySteps);
+}
+
 }  // namespace
 
 void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTable& rays) {
@@ -149,11 +183,14 @@ void CastRays(const GreyImage& grey, const Plane& binary, PointF centre, RayTabl
         bool dark = centreDark;
         int lastColumn = startColumn, lastRow = startRow;
         uint8_t& count = rays.counts[static_cast<size_t>(ray)];
+        const float inside = std::min(StepsInside(centre.x, step.x, w), StepsInside(centre.y, step.y, h));
         for (int s = 1; s <= kMaxRaySteps && count < kRingCount; ++s) {
             const PointF p = centre + step * static_cast<float>(s);
             const int column = RoundToInt(p.x);
             const int row = RoundToInt(p.y);
-            if (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder) break;
+            if (!(static_cast<float>(s) <= inside) &&  // checked on a NaN too
+                (column < kBorder || row < kBorder || column >= w - kBorder || row >= h - kBorder))
+                break;
             if (IsDark(binary.At(row, column)) != dark) {
                 dark = !dark;
                 Transition& t = rays.transitions[static_cast<size_t>(ray)][count++];
