@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "linear/pdf417family/pattern_lookup.h"
+#include "pdf417/error_correction.h"
 #include "pdf417/module_pattern.h"
 #include "pdf417/status.h"
 
@@ -144,7 +147,13 @@ void PlaceStopSide(Candidate& candidate, Outline& o, int columns) {
 class MatrixReader {
 public:
     MatrixReader(DecoderState& state, const SymbolDimensions& dimensions)
-        : state_(state), rows_(dimensions.rows), columns_(dimensions.columns), ecCount_(dimensions.ecCount) {}
+        : state_(state), rows_(dimensions.rows), columns_(dimensions.columns), ecCount_(dimensions.ecCount) {
+        // Once a reading has this many unreadable codewords, correction gives
+        // it up whatever the rest reads, with the same failure record. Only
+        // grading needs the rest (its codeword extremes and erasure count).
+        const std::optional<int> limit = ErasureLimit(rows_, columns_, ecCount_);
+        if (limit && !state.options.grading) hopelessAt_ = *limit;
+    }
 
     // Steps 3 to 6: geometry check, edges, scale and boundary lines.
     int Prepare(Outline o, bool oneSided);
@@ -165,6 +174,8 @@ private:
     int rows_;
     int columns_;
     int ecCount_;
+    int hopelessAt_ = std::numeric_limits<int>::max();
+    bool hopeless_ = false;  // the last reading reached hopelessAt_ unreadable codewords
     float rowHeight_ = 1;
     Segment lines_[kMaxDataColumns + 2];
 };
@@ -230,6 +241,8 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
         if (mirrored >= 0 && mirrored / 30 == (R - 1 - r) / 3) ++reversed;
     }
     const bool rowsDown = fitted || topDown > reversed;
+    int unreadable = 0;
+    hopeless_ = false;
     for (int j = 1; j <= columns_; ++j) {
         if (state_.timer.Expired()) return false;
         const Segment& left = lines_[j];
@@ -247,6 +260,10 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
             const int symbolRow = rowsDown ? r : R - 1 - r;
             MatrixCell& cell = state_.matrix.cells[symbolRow][j - 1];
             cell.value = ReadValue(3 * (symbolRow % 3), r < 2 ? 0.4f : 0.3f, segment, true);
+            if (cell.value < 0 && ++unreadable >= hopelessAt_) {
+                hopeless_ = true;
+                return true;
+            }
             segment.first = segment.first + RowStep(left, R) * advance;
             segment.second = segment.second + RowStep(right, R) * advance;
         }
@@ -255,11 +272,22 @@ bool MatrixReader::Read(bool fitted, float slope, float offset, int& topDown, in
 }
 
 int MatrixReader::Correct(CorrectionReport& report) {
-    for (int r = 0; r < rows_; ++r) {
-        for (int j = 0; j < columns_; ++j) state_.data.codewords[r * columns_ + j] = state_.matrix.cells[r][j].value;
+    int code = kErasureLimit;
+    if (hopeless_) {
+        // What correction reports for such a reading: any count at or above
+        // the limit leaves the unused error correction at 0.
+        report = {};
+        report.corrected = ecCount_;
+        report.erasures = hopelessAt_;
+    } else {
+        for (int r = 0; r < rows_; ++r) {
+            for (int j = 0; j < columns_; ++j) {
+                state_.data.codewords[r * columns_ + j] = state_.matrix.cells[r][j].value;
+            }
+        }
+        code = DecodeCodewordSequence(state_.data, rows_, columns_, ecCount_, state_.correction,
+                                      state_.timer.AsStopCheck(), report);
     }
-    const int code = DecodeCodewordSequence(state_.data, rows_, columns_, ecCount_, state_.correction,
-                                            state_.timer.AsStopCheck(), report);
     state_.grading.corrected = report.corrected;
     state_.grading.erasures = report.erasures;
     state_.grading.capacity = ecCount_;

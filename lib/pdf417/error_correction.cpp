@@ -6,14 +6,21 @@
 
 namespace symdec::pdf417 {
 
+std::optional<int> ErasureLimit(int rows, int columns, int ecCount) {
+    const int n = rows * columns;
+    if (rows < 1 || columns < 1 || n > kRs929MaxWords || n - ecCount < 1 || ecCount > kRs929MaxCheckWords) {
+        return std::nullopt;
+    }
+    return std::max(3 * ecCount / 4, ecCount - 10);
+}
+
 int CorrectCodewords(DataArea& area, int rows, int columns, int ecCount, CorrectionWorkspace& work,
                      StopCheck stop, CorrectionReport& report) {
     report = {};
+    const std::optional<int> limit = ErasureLimit(rows, columns, ecCount);
+    if (!limit) return kNotFound;
     const int n = rows * columns;
     const int dataCount = n - ecCount;
-    if (rows < 1 || columns < 1 || n > kRs929MaxWords || dataCount < 1 || ecCount > kRs929MaxCheckWords) {
-        return kNotFound;
-    }
     int erasureCount = 0;
     for (int p = 0; p < n; ++p) {
         const int codeword = area.codewords[n - 1 - p];
@@ -25,7 +32,7 @@ int CorrectCodewords(DataArea& area, int rows, int columns, int ecCount, Correct
         }
     }
     report.erasures = erasureCount;
-    if (erasureCount >= std::max(3 * ecCount / 4, ecCount - 10)) {
+    if (erasureCount >= *limit) {
         report.corrected = ecCount;
         return kErasureLimit;
     }

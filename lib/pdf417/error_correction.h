@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "pdf417/data_interpretation.h"
 #include "pdf417/gf929.h"
@@ -22,6 +23,11 @@ struct CorrectionReport {
 
 // The error-correction codeword count of a level (0 .. 8).
 constexpr int EcCodewordCount(int level) { return 2 << level; }
+
+// The number of unreadable codewords at which CorrectCodewords gives a
+// sequence of rows x columns codewords up (kErasureLimit); none when it
+// refuses the sequence before counting them.
+std::optional<int> ErasureLimit(int rows, int columns, int ecCount);
 
 // Corrects area.codewords[0 .. rows * columns - 1] (reading order, -1 for a
 // codeword that could not be read) in place. Returns the number of corrected

@@ -332,6 +332,17 @@ TEST_P(Damage, ReportsCorrectionOrItsFailure) {
     if (c.code == 0) {
         EXPECT_EQ(decoder.Text(), clean.text);
     }
+    // Without grading, a reading stops at the erasure limit; with grading it
+    // reads every codeword. Both report the same failure.
+    Pdf417Options options = {1, 0, 0, 2, 0, 0, 0};
+    Decoder plain(scene.image.Height(), scene.image.Width(), &options);
+    options.grading = 1;
+    Decoder graded(scene.image.Height(), scene.image.Width(), &options);
+    plain.Decode(scene.image);
+    graded.Decode(scene.image);
+    EXPECT_EQ(plain.Result()->code, graded.Result()->code);
+    EXPECT_EQ(plain.Result()->correctedCount, graded.Result()->correctedCount);
+    EXPECT_EQ(plain.Result()->quality.unusedErrorCorrection, graded.Result()->quality.unusedErrorCorrection);
 }
 
 // Level 2 has 8 error-correction codewords: erasures are refused from 6 on,
