@@ -302,6 +302,25 @@ bool RunsAlong(const Plane& binary, int row, int column, int dRow, int dColumn, 
     return true;
 }
 
+// Whether one line's runs can pass RingsAcross whatever the other line
+// holds: neither ring of a pair is a speck, and the bounds the median test
+// implies. Every pair lies within [m / 2, 2 m] of the median m, so the
+// line's larger pair is at most four times its smaller, and the centre run,
+// at most 2.5 m, is at most five times the smaller pair. Testing the first
+// line (the row, for the axes) on its own spares most candidates the walk
+// along the second, which touches a new cache line at every step.
+bool LineMayPass(int centreRun, const std::array<std::array<int, 3>, 2>& runs) {
+    std::array<int, 2> pairs{};
+    for (size_t side = 0; side < 2; ++side) {
+        const auto& r = runs[side];
+        pairs[side] = r[0] + r[1];
+        const float pair = static_cast<float>(pairs[side]);
+        if (r[0] < 0.1f * pair || r[1] < 0.1f * pair) return false;
+    }
+    const int smaller = std::min(pairs[0], pairs[1]), larger = std::max(pairs[0], pairs[1]);
+    return larger <= 4 * smaller && centreRun <= 5 * smaller;
+}
+
 // Rings surround the centre along two perpendicular lines: on all four
 // sides the first dark-light pair of rings after the centre run (rings 1
 // and 2) spans about the same width (within a factor of 2 of the median; ink
@@ -314,7 +333,9 @@ bool RingsAcross(const Plane& binary, int row, int column, const int (&lines)[2]
     std::array<std::array<std::array<int, 3>, 2>, 2> runs;
     std::array<int, 2> centreRuns{};
     for (size_t line = 0; line < 2; ++line) {
-        if (!RunsAlong(binary, row, column, lines[line][0], lines[line][1], centreRuns[line], runs[line])) return false;
+        if (!RunsAlong(binary, row, column, lines[line][0], lines[line][1], centreRuns[line], runs[line]) ||
+            !LineMayPass(centreRuns[line], runs[line]))
+            return false;
         for (size_t side = 0; side < 2; ++side) pairs[line * 2 + side] = runs[line][side][0] + runs[line][side][1];
     }
     std::array<int, 4> sorted = pairs;
@@ -322,9 +343,8 @@ bool RingsAcross(const Plane& binary, int row, int column, const int (&lines)[2]
     const float median = static_cast<float>(sorted[1] + sorted[2]) / 2;
     for (size_t line = 0; line < 2; ++line) {
         for (size_t side = 0; side < 2; ++side) {
-            const auto& r = runs[line][side];
             const float pair = static_cast<float>(pairs[line * 2 + side]);
-            if (pair < 0.5f * median || pair > 2 * median || r[0] < 0.1f * pair || r[1] < 0.1f * pair) return false;
+            if (pair < 0.5f * median || pair > 2 * median) return false;
         }
         if (centreRuns[line] > 2.5f * median) return false;
     }
