@@ -67,22 +67,37 @@ struct RowRuns {
     int count = 0;
 };
 
-// The smallest depth reached from the runs of the neighbouring row that
-// share a column with columns c0 .. c1 - 1, starting at run `first` (the
-// neighbour's run holding c0); leaves `first` at the neighbour's run holding
-// c1, where the next run of this row starts. The neighbour's last run ends at
-// the row's width, which bounds the scan. A neighbour's depth is raised to
-// this run's parity `bit` (the binary plane's low bit: 0 dark, 1 light), one
-// more across a colour change. All the raised depths share that parity, so
-// saturation, applied to their minimum, gives the minimum of the saturated
-// depths.
-uint8_t FromNeighbour(const RowRuns& neighbour, int c1, uint8_t bit, int& first) {
-    const int carry = 1 - bit, keep = bit != 0 ? 0xFF : 0xFE;
-    int smallest = kFlooded;
-    int j = first;
-    for (; neighbour.starts[j] < c1; ++j) smallest = std::min(smallest, ((neighbour.depths[j] + carry) | bit) & keep);
-    first = neighbour.starts[j] == c1 ? j : j - 1;
-    return static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
+// Every run's smallest depth reached from the runs of the neighbouring row
+// that share a column with it, into runs.depths; run k has parity
+// firstBit ^ k (the binary plane's low bit: 0 dark, 1 light). A neighbour's
+// depth is raised by one across a colour change. The two rows' run
+// boundaries are merged in one pass: each step covers the columns up to the
+// nearer end of the two current runs and moves past the run (or both runs)
+// ending there. The step count is the row's only branch, where a loop over
+// each run's neighbours mispredicted on their varying count. Both rows' last
+// runs end at the row's width, so both end together. All the raised depths
+// of a run share its parity, so saturation, applied to their minimum, gives
+// the minimum of the saturated depths.
+void FromNeighbour(const RowRuns& neighbour, uint8_t firstBit, RowRuns& runs) {
+    const int32_t* starts = runs.starts;
+    const int32_t* neighbourStarts = neighbour.starts;
+    const uint8_t* neighbourDepths = neighbour.depths;
+    uint8_t* depths = runs.depths;
+    const int n = runs.count;
+    int k = 0, j = 0, smallest = kFlooded;
+    while (k < n) {
+        const int d = neighbourDepths[j];
+        smallest = std::min(smallest, d + ((d ^ firstBit ^ k) & 1));
+        depths[k] = static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
+        // Sign bits, not comparisons, which the compiler may turn into
+        // branches: 1 when this row's run ends first (or with the
+        // neighbour's), and 1 when the neighbour's does.
+        const int ahead = neighbourStarts[j + 1] - starts[k + 1];
+        const int nextRun = 1 + (ahead >> 31), nextNeighbour = 1 + (-ahead >> 31);
+        k += nextRun;
+        j += nextNeighbour;
+        smallest |= kFlooded * nextRun;  // a new run starts from nothing
+    }
 }
 
 // The downward sweep leaves a row's n run depths in the first n bytes of
@@ -151,12 +166,15 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
     const int n = runs.count =
         upward && keptRuns > 0 ? LoadRuns(d, keptRuns, w, runs.starts) : FindRuns(colour, w, runs.starts);
     uint8_t* runDepth = runs.depths;
-    int first = 0;
-    int limit = colour[0] & 1;  // from the left edge, then from the run before
+    const auto firstBit = static_cast<uint8_t>(colour[0] & 1);  // runs alternate in colour
+    if (neighbour != nullptr) {
+        FromNeighbour(*neighbour, firstBit, runs);
+    } else {
+        for (int k = 0; k < n; ++k) runDepth[k] = static_cast<uint8_t>((firstBit ^ k) & 1);
+    }
+    int limit = firstBit;  // from the left edge, then from the run before
     for (int k = 0; k < n; ++k) {
-        const int c1 = runs.starts[k + 1];
-        const auto bit = static_cast<uint8_t>((colour[0] ^ k) & 1);  // runs alternate in colour
-        uint8_t smallest = neighbour == nullptr ? bit : FromNeighbour(*neighbour, c1, bit, first);
+        uint8_t smallest = runDepth[k];
         if (upward) smallest = std::min(smallest, d[k]);
         runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
         limit = runDepth[k] + 1;
