@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aztec/binarisation.h"
+#include "aztec/correction_evidence.h"
 #include "aztec/high_level_decoder.h"
 #include "aztec/mode_message.h"
 #include "aztec/symbol_edges.h"
@@ -59,7 +60,8 @@ int LocateSymbol(Workspace& w, PointF centre, Located& located) {
 // Reads and corrects the data layers. The mode message of a compact symbol
 // has 6 bits for the data codeword count, too few for the 4-layer symbol's
 // 65 to 75; some encoders write the count modulo 64, so such a symbol is
-// tried once more with 64 words more. Returns the corrected count or -1.
+// tried once more with 64 words more. A correction that the readings do not
+// bear out counts as a failure. Returns the corrected count or -1.
 int ReadCodewords(Workspace& w, bool lightOnDark, ModeMessage& message) {
     constexpr int kCountModulus = 64;
     const int total = TotalCodewords(message.kind);
@@ -67,7 +69,8 @@ int ReadCodewords(Workspace& w, bool lightOnDark, ModeMessage& message) {
         ReadLayers(message.kind, [&](int x, int y) { return ModuleValue(w.grey, lightOnDark, w.sampling.At(x, y)); },
                    w.codewords);
         const int corrected = CorrectCodewords(w.codewords, dataCodewords, w.rs);
-        if (corrected >= 0) {
+        if (corrected >= 0 &&
+            CorrectionBorneOut(w.grey, w.sampling, message.kind, lightOnDark, w.codewords, dataCodewords, corrected)) {
             message.dataCodewords = dataCodewords;
             return corrected;
         }

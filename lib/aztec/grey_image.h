@@ -32,21 +32,31 @@ struct GreyImage {
     TileThresholds thresholds;
 };
 
-// The grey level at p, interpolated between the four nearest pixels, is
-// below the threshold of the tile of the pixel nearest to p. Positions
-// within the two-pixel border, outside the image or not finite read as
-// light.
-inline bool DarkAt(const GreyImage& grey, PointF p) {
-    if (!(p.x >= 1.5f && p.y >= 1.5f && p.x < static_cast<float>(grey.width) - 1.5f &&
-          p.y < static_cast<float>(grey.height) - 1.5f))
-        return false;
+// Whether p lies far enough inside the image for LevelAt: outside the
+// two-pixel border (false for positions that are not finite).
+inline bool InsideBorder(const GreyImage& grey, PointF p) {
+    return p.x >= 1.5f && p.y >= 1.5f && p.x < static_cast<float>(grey.width) - 1.5f &&
+           p.y < static_cast<float>(grey.height) - 1.5f;
+}
+
+// The grey level at p (InsideBorder), interpolated between the four nearest
+// pixels.
+inline float LevelAt(const GreyImage& grey, PointF p) {
     const int c = static_cast<int>(p.x), r = static_cast<int>(p.y);
     const float fx = p.x - static_cast<float>(c), fy = p.y - static_cast<float>(r);
     const unsigned char* top = grey.rows[r];
     const unsigned char* bottom = grey.rows[r + 1];
-    const float level = (static_cast<float>(top[c]) * (1 - fx) + static_cast<float>(top[c + 1]) * fx) * (1 - fy) +
-                        (static_cast<float>(bottom[c]) * (1 - fx) + static_cast<float>(bottom[c + 1]) * fx) * fy;
-    return level < static_cast<float>(grey.thresholds.At(RoundToInt(p.y), RoundToInt(p.x)));
+    return (static_cast<float>(top[c]) * (1 - fx) + static_cast<float>(top[c + 1]) * fx) * (1 - fy) +
+           (static_cast<float>(bottom[c]) * (1 - fx) + static_cast<float>(bottom[c + 1]) * fx) * fy;
 }
+
+// The threshold of the tile of the pixel nearest to p.
+inline float ThresholdAt(const GreyImage& grey, PointF p) {
+    return static_cast<float>(grey.thresholds.At(RoundToInt(p.y), RoundToInt(p.x)));
+}
+
+// The grey level at p is below its threshold. Positions within the
+// two-pixel border, outside the image or not finite read as light.
+inline bool DarkAt(const GreyImage& grey, PointF p) { return InsideBorder(grey, p) && LevelAt(grey, p) < ThresholdAt(grey, p); }
 
 }  // namespace symdec::aztec

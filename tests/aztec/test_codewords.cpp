@@ -2,10 +2,13 @@
 // matrices from the reference encoder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 
+#include "aztec/block_correction.h"
 #include "aztec/codewords.h"
+#include "aztec/correction_evidence.h"
 #include "aztec/high_level_decoder.h"
 #include "aztec/mode_message.h"
 #include "aztec/aztec_test_support.h"
@@ -84,6 +87,25 @@ TEST(AztecCodewords, ReferenceGridNeverHoldsData) {
             EXPECT_NE(y % 16, 0);
         });
     }
+}
+
+// The share of all blocks of 4 words over GF(16), 2 of them check words,
+// that the decoder accepts as they are (the codewords) and after correcting
+// one word: the chances a random block passes.
+TEST(AztecCodewords, MiscorrectionChanceIsTheShareOfBlocksTheDecoderPasses) {
+    symdec::RsWorkspace work;
+    std::array<int, 2> passed{};
+    for (unsigned v = 0; v < 1u << 16; ++v) {
+        std::array<uint16_t, 4> words{};
+        for (size_t i = 0; i < 4; ++i) words[i] = static_cast<uint16_t>(v >> (4 * i) & 15);
+        const int corrected = CorrectBlock(symdec::AztecField(4), 2, 2, words.data(), work);
+        if (corrected >= 0) ++passed[static_cast<size_t>(corrected)];
+    }
+    EXPECT_DOUBLE_EQ(MiscorrectionChance(4, 2, 0, 4), passed[0] / 65536.0);
+    EXPECT_DOUBLE_EQ(MiscorrectionChance(4, 2, 1, 4), (passed[0] + passed[1]) / 65536.0);
+    // The largest block: finite and far below any chance that matters.
+    const double largest = MiscorrectionChance(1437, 700, 350, 12);
+    EXPECT_TRUE(largest >= 0 && largest < 1e-100);
 }
 
 TEST(AztecCodewords, ErrorsUpToCapacityCorrectedOneMoreRejected) {

@@ -1,10 +1,12 @@
 // End-to-end decoding of rendered symbols through the exported functions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "aztec/aztec_test_support.h"
+#include "aztec/layer_geometry.h"
 #include "common/galois_field.h"
 #include "support/random.h"
 #include "support/reed_solomon_encoder.h"
@@ -245,6 +247,49 @@ TEST(AztecImages, CornerOutsideTheImageRejectsTheSymbol) {
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.status, -1);
     EXPECT_EQ(o.count, 0);
+}
+
+// A compact symbol filled to capacity: 36 data words and 4 check words.
+// Two words are damaged, which the code corrects, but random words pass such
+// a correction about one time in five. It stands when the damaged modules
+// read close to their threshold, as misread modules of a blurred symbol do,
+// and not when they read as plainly as every other module.
+TEST(AztecImages, CorrectionsTheReadingsContradictAreRefused) {
+    std::string text;
+    for (int i = 0; i < 42; ++i) text += static_cast<char>('A' + i * 7 % 26);
+    const symtest::EncodedSymbol symbol = EncodeAztec(text, SizeOption(true, 2));
+    const symdec::aztec::SymbolKind kind{true, 2};
+    const int h = symdec::aztec::HalfSize(kind), wordBits = symdec::aztec::CodewordBits(kind);
+    symtest::EncodedSymbol damaged = symbol;
+    int bit = 0;
+    symdec::aztec::ForEachLayerModule(kind, [&](int x, int y) {
+        if (bit == 5 * wordBits || bit == 20 * wordBits) damaged.matrix.Toggle(h + y, h + x);
+        ++bit;
+    });
+    const symtest::Scene intact = RenderWith(symbol, {.moduleSize = 4.0});
+    // How far the damaged modules' grey moves from their colour towards the other.
+    for (const double shift : {0.6, 1.0}) {
+        SCOPED_TRACE(shift);
+        symtest::Scene scene = RenderWith(damaged, {.moduleSize = 4.0});
+        for (int y = 0; y < scene.image.Height(); ++y) {
+            for (int x = 0; x < scene.image.Width(); ++x) {
+                const double from = intact.image.At(x, y), to = scene.image.At(x, y);
+                scene.image.At(x, y) = static_cast<unsigned char>(std::lround(from + (to - from) * shift));
+            }
+        }
+        AztecReader reader;
+        const auto o = reader.Read(scene.image);
+        if (shift < 1) {
+            ASSERT_EQ(o.result, 1);
+            EXPECT_EQ(o.Text(), text);
+            EXPECT_EQ(o.record->dataCodewords, 36);
+            EXPECT_EQ(o.record->correctedCount, 2);
+        } else {
+            EXPECT_EQ(o.result, -8);
+            EXPECT_EQ(o.status, -8);
+            EXPECT_EQ(o.record, nullptr);
+        }
+    }
 }
 
 // Every option set is a decoder of its own: two decode at once. (Checked
