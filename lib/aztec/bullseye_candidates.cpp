@@ -1,6 +1,7 @@
 #include "aztec/bullseye_candidates.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -23,12 +24,47 @@ constexpr int kShallowestSeed = 3;
 // How far the ring test looks from a candidate centre, in pixels.
 constexpr int kMaxRingRun = 400;
 
+#ifdef SYMDEC64_AZTEC_SSE2
+// For each byte, the positions of its set bits, lowest first, one per byte
+// of a word, and their count.
+struct BitPositions {
+    std::array<uint64_t, 256> positions{};
+    std::array<uint8_t, 256> counts{};
+};
+constexpr BitPositions kBitPositions = [] {
+    BitPositions table;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if ((byte >> bit & 1) == 0) continue;
+            table.positions[byte] |= static_cast<uint64_t>(bit) << (8 * table.counts[byte]++);
+        }
+    }
+    return table;
+}();
+
+// Writes c + i for every set bit i of the byte `mask`, lowest first, from
+// starts[n] on, and returns n plus their count. All eight slots are written
+// whatever the count, so no branch depends on it.
+int AppendStarts(unsigned mask, int c, int32_t* starts, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.positions[mask]));
+    const __m128i offsets = _mm_unpacklo_epi8(packed, zero);
+    const __m128i base = _mm_set1_epi32(c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + n), _mm_add_epi32(_mm_unpacklo_epi16(offsets, zero), base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + n + 4), _mm_add_epi32(_mm_unpackhi_epi16(offsets, zero), base));
+    return n + kBitPositions.counts[mask];
+}
+#endif
+
 // Run k of a row covers columns starts[k] .. starts[k + 1] - 1; returns the
 // number of runs. The thresholded pixels are 0 or 255, so columns XORed with
 // their left neighbours leave 0xFF bytes exactly where a run starts; their
 // top bits, one per start, are taken lowest first: sixteen columns at a time
 // where SSE2 gathers them into a mask, then eight at a time in a word
-// (little-endian: byte i is column c + i).
+// (little-endian: byte i is column c + i). The mask's starts are written
+// eight at a time from a table: a loop over them mispredicted on their
+// varying count. Those writes stay below starts[c + 16] (the run starts so
+// far lie before column c), so within the row's w + 1 slots.
 int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     static_assert(std::endian::native == std::endian::little);
     int n = 0;
@@ -38,10 +74,9 @@ int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     for (; c + 16 <= w; c += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c - 1));
-        for (auto starts16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_xor_si128(here, before))); starts16 != 0;
-             starts16 &= starts16 - 1) {
-            starts[n++] = c + std::countr_zero(starts16);
-        }
+        const auto starts16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_xor_si128(here, before)));
+        n = AppendStarts(starts16 & 0xFF, c, starts, n);
+        n = AppendStarts(starts16 >> 8, c + 8, starts, n);
     }
 #endif
     for (; c + 8 <= w; c += 8) {
