@@ -110,9 +110,8 @@ struct RowRuns {
 // nearer end of the two current runs and moves past the run (or both runs)
 // ending there. The step count is the row's only branch, where a loop over
 // each run's neighbours mispredicted on their varying count. Both rows' last
-// runs end at the row's width, so both end together. All the raised depths
-// of a run share its parity, so saturation, applied to their minimum, gives
-// the minimum of the saturated depths.
+// runs end at the row's width, so both end together. The depths are left
+// unsaturated (at most kDeepest + 1).
 void FromNeighbour(const RowRuns& neighbour, uint8_t firstBit, RowRuns& runs) {
     const int32_t* starts = runs.starts;
     const int32_t* neighbourStarts = neighbour.starts;
@@ -123,15 +122,15 @@ void FromNeighbour(const RowRuns& neighbour, uint8_t firstBit, RowRuns& runs) {
     while (k < n) {
         const int d = neighbourDepths[j];
         smallest = std::min(smallest, d + ((d ^ firstBit ^ k) & 1));
-        depths[k] = static_cast<uint8_t>(smallest > kDeepest ? smallest - 2 : smallest);
+        depths[k] = static_cast<uint8_t>(smallest);
         // Sign bits, not comparisons, which the compiler may turn into
         // branches: 1 when this row's run ends first (or with the
         // neighbour's), and 1 when the neighbour's does.
         const int ahead = neighbourStarts[j + 1] - starts[k + 1];
-        const int nextRun = 1 + (ahead >> 31), nextNeighbour = 1 + (-ahead >> 31);
-        k += nextRun;
-        j += nextNeighbour;
-        smallest |= kFlooded * nextRun;  // a new run starts from nothing
+        const int runEnds = ~(ahead >> 31);  // all ones or zero
+        k += runEnds & 1;
+        j += 1 + (-ahead >> 31);
+        smallest |= runEnds & kFlooded;  // a new run starts from nothing
     }
 }
 
@@ -209,7 +208,10 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
     }
     int limit = firstBit;  // from the left edge, then from the run before
     for (int k = 0; k < n; ++k) {
-        uint8_t smallest = runDepth[k];
+        // Saturation of the depths from the neighbouring row: all the raised
+        // depths of a run share its parity, so saturating their minimum
+        // gives the minimum of the saturated depths.
+        auto smallest = static_cast<uint8_t>(runDepth[k] > kDeepest ? runDepth[k] - 2 : runDepth[k]);
         if (upward) smallest = std::min(smallest, d[k]);
         runDepth[k] = static_cast<uint8_t>(std::min<int>(smallest, limit));
         limit = runDepth[k] + 1;

@@ -94,6 +94,27 @@ TEST(AztecNestingDepth, ConcentricSquaresCountTheirRings) {
     for (int ring = 0; ring <= 6; ++ring) EXPECT_EQ(f.Depth(20, 23 + 3 * ring), 8 - ring) << "ring " << ring;
 }
 
+// Past 253 rings the depth saturates, at 252 on dark and 253 on light, so
+// that it keeps the colour's parity.
+TEST(AztecNestingDepth, DeepNestingSaturatesKeepingTheColour) {
+    constexpr int kRings = 260, kCentre = kRings + 1;
+    DepthFixture f(2 * kCentre + 1, 2 * kCentre + 1);
+    // One-pixel rings, the outermost dark on the light background: the
+    // centre pixel lies kRings + 1 rings deep.
+    for (int ring = kRings - 1; ring >= 0; --ring) {
+        f.FillRect(kCentre - ring, kCentre - ring, kCentre + ring + 1, kCentre + ring + 1,
+                   (kRings - 1 - ring) % 2 == 0 ? kDark : kLight);
+    }
+    f.Compute();
+    const std::vector<int> exact = f.Exact();
+    for (size_t i = 0; i < exact.size(); ++i) {
+        const int expected = exact[i] <= 253 ? exact[i] : 252 + exact[i] % 2;
+        ASSERT_EQ(f.depth[i], expected) << "pixel " << i << ", exact depth " << exact[i];
+    }
+    EXPECT_EQ(exact[static_cast<size_t>(kCentre * f.width + kCentre)], kRings + 1);
+    EXPECT_EQ(f.deepest, 253);
+}
+
 // A light pocket inside a dark cup is as deep as the background when the cup
 // opens towards an edge, whichever edge: the sweeps reach it from that side.
 TEST(AztecNestingDepth, PocketsOpenTowardsAnyEdgeAreShallow) {
