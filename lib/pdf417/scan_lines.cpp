@@ -325,18 +325,30 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
                          bool afterDark, Edge* edges, EdgeEnds* ends) {
     // The first sample past the midpoint crossing between two extremes,
     // searched backwards from the later one (extremes carry their grey
-    // value in the width field). Its first three steps are taken without
-    // branches: at small swings extremes are a few samples apart, and where
-    // the walk stops is unpredictable.
+    // value in the width field). A sample v lies below the midpoint
+    // (a + b + 1) / 2 of the extremes a and b exactly when 2v < a + b; it
+    // lies on the later extreme's side when the sign of 2v - a - b,
+    // inverted unless the later extreme is the lower one, is negative.
+    // Neighbouring extremes differ by more than the swing, so the earlier
+    // one lies on the other side and ends the walk. Its first three steps
+    // are taken without branches: at small swings extremes are a few
+    // samples apart, and where the walk stops is unpredictable.
     auto crossing = [&](const Edge& from, const Edge& to) {
-        const int mid = (from.width + to.width + 1) / 2;
-        const bool falling = profile[to.position] < mid;
-        auto sameSide = [&](int back) { return (profile[std::max(to.position - back, from.position)] < mid) == falling; };
-        const int span = to.position - from.position;
-        const int one = (span >= 1) & sameSide(1), two = one & (span >= 2) & sameSide(2);
-        const int three = two & (span >= 3) & sameSide(3);
-        int q = to.position - one - two - three;
-        while (q > from.position && (profile[q - 1] < mid) == falling) --q;
+        const int sum = from.width + to.width;
+        const int invert = to.width < from.width ? 0 : -1;
+        auto sameSide = [&](int at) {
+            return static_cast<int>(static_cast<unsigned>((2 * profile[at] - sum) ^ invert) >> 31);
+        };
+        // A step past the earlier extreme is masked by the one that stopped
+        // there; its sample is kept within the profile.
+        const int p = to.position;
+        const int one = sameSide(p - 1);
+        const int two = one & sameSide(std::max(p - 2, 0));
+        const int three = two & sameSide(std::max(p - 3, 0));
+        int q = p - one - two - three;
+        if (three != 0) {
+            while (q > from.position && sameSide(q - 1) != 0) --q;
+        }
         return q;
     };
     Edge earlier = extremes[0];
