@@ -468,42 +468,22 @@ int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun
     return EdgesBetweenExtremes(profile, edges, count, tracked, rising, afterDark, edges, ends);
 }
 
-int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {
-    int out = 0;
-    int previous = 0;
-    int widest = 0;
-    auto add = [&](const Edge& edge) {
-        const int position = length - edge.position;
-        if (out > 0) widest = std::max(widest, position - previous);
-        mirrored[out++] = {position, position - previous};
-        previous = position;
-    };
-    if (ends.lastRising) add(ends.last);
-    for (int i = count - 1; i >= (ends.firstIsMirrored ? 0 : 1); --i) add(edges[i]);
-    return widest >= kMinimumWidestElement ? out : 0;
-}
-
-int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern) {
-    if (i < 0 || i + 8 >= count) return 0;
-    const int w = edges[i + 8].position - edges[i].position;
-    const int e0 = edges[i].position;
-    // A module must be about one sample wide at least.
-    if (2 * (edges[i + 2].position - e0) + 1 <= 2 * pattern.pairs[0]) return 0;
-    // The quiet zone before the pattern: 0.9 of t7 modules. Before the first
-    // edge it is the light stretch from the start of the line (so that the
-    // image's own border does not pass for a bar).
-    const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
-    if (170 * quiet < 9 * pattern.quietFactor * w) return 0;
-    const long long limit = 3LL * w * w;
-    long long sum = 0;
-    for (int k = 0; k < 7; ++k) {
-        const int d = edges[i + k + 2].position - edges[i + k].position;
-        const long long deviation = 17LL * d - static_cast<long long>(pattern.pairs[k]) * w;
-        const long long magnitude = deviation < 0 ? -deviation : deviation;
-        sum += deviation * deviation;
-        if (2 * magnitude > 3LL * w || sum >= limit) return 0;
+MirroredEdges::MirroredEdges(Edge* edges, int count, const EdgeEnds& ends, int length) : length_(length) {
+    // Read backwards, the edges run from the last rising transition, when
+    // one ends the line, to the first forward edge when a dark stretch
+    // precedes it, else to the second.
+    int top = count - 1;
+    if (ends.lastRising) {
+        top = count;
+        edges[top] = {ends.last.position, ends.last.position - (count > 0 ? edges[count - 1].position : 0)};
     }
-    return w;
+    const int first = ends.firstIsMirrored ? 0 : 1;
+    // The mirrored widths are the forward ones between those edges.
+    bool wide = false;
+    for (int k = first + 1; k <= top && !wide; ++k) wide = edges[k].width >= kMinimumWidestElement;
+    if (!wide) return;
+    top_ = edges + top;
+    count_ = top - first + 1;
 }
 
 }  // namespace symdec::pdf417
