@@ -27,14 +27,16 @@ void MatchPatterns(const Positions& at, int count, int line, DecoderState::PassH
     constexpr int kNarrowestQuiet = std::min(kStartTemplate.quietFactor, kStopTemplate.quietFactor);
     for (int i = 0; i + 8 < count; i += 2) {
         // Noisy lines offer many bars; most fail these tests for both
-        // patterns, which MatchPatternAt would then make twice.
+        // patterns, which MatchPatternAt would then make twice. Which of
+        // the first-pair tests a bar fails is unpredictable: they are
+        // combined without branches.
         const int e0 = at[i];
         const int firstPair = at[i + 2] - e0;
-        if (2 * firstPair + 1 <= 2 * kShortestFirstPair) continue;
         const int w = at[i + 8] - e0;
-        if (34 * firstPair < (2 * kShortestFirstPair - 3) * w || 34 * firstPair > (2 * kLongestFirstPair + 3) * w) {
-            continue;
-        }
+        const bool plausible = (2 * firstPair + 1 > 2 * kShortestFirstPair) &
+                               (34 * firstPair >= (2 * kShortestFirstPair - 3) * w) &
+                               (34 * firstPair <= (2 * kLongestFirstPair + 3) * w);
+        if (!plausible) continue;
         const int quiet = e0 - (i >= 1 ? at[i - 1] : 0);
         if (170 * quiet < 9 * kNarrowestQuiet * w) continue;
         const float position = static_cast<float>(e0 - kProfileMargin);
