@@ -142,7 +142,7 @@ public:
     int operator[](int k) const { return length_ - top_[-k].position; }
 
 private:
-    const Edge* top_ = nullptr;  // the forward edge of index 0
+    const Edge* top_ = nullptr;  // the forward edge read first
     int count_ = 0;
     int length_ = 0;
 };
