@@ -76,9 +76,8 @@ struct EdgeEnds {
 int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends = nullptr);
 
 // FindEdges on two profiles of the same length, into edges[k], ends[k] and
-// counts[k]. At small swings each sample waits for the outcome of the one
-// before it; following two lines side by side keeps the processor busy
-// meanwhile.
+// counts[k]. Each sample waits for the outcome of the one before it;
+// following two lines side by side keeps the processor busy meanwhile.
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]);
 
