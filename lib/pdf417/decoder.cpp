@@ -240,7 +240,7 @@ bool DecoderState::Initialise(int rows, int columns) {
     lineBufferLength = static_cast<int>(length);
     profile.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
     scratch.reset(new (std::nothrow) int[2 * static_cast<size_t>(length)]);
-    edges.reset(new (std::nothrow) Edge[4 * static_cast<size_t>(length)]);
+    edges.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
     extremes.reset(new (std::nothrow) Edge[2 * static_cast<size_t>(length)]);
     if (!profile || !scratch || !edges || !extremes || !strip.Allocate(capacity + 2 * kProfileMargin + 2, capacity) ||
         !kept.Allocate(capacity + 2 * kBorder)) {

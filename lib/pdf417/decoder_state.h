@@ -48,7 +48,7 @@ struct DecoderState {
     Raster raster;
     std::unique_ptr<int[]> profile;     // two scan lines, or a row profile
     std::unique_ptr<int[]> scratch;     // two more lines
-    std::unique_ptr<Edge[]> edges;      // two lines' edges and their mirror images
+    std::unique_ptr<Edge[]> edges;      // two lines' edges
     ColumnStrip strip;                  // columns read for transposed passes
     std::unique_ptr<Edge[]> extremes;   // two lines' extremes
     // The smoothing of several strategy entries and their smallest swing

@@ -16,8 +16,10 @@ constexpr int kMinimumFirstExtent = 5;  // lines the longest column must span
 constexpr int kMinimumKeptExtent = 4;   // lines every kept column must span
 constexpr int kFittedStopColumns = 3;
 
-// Start and stop patterns at every bar of a line's edges.
-void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHits& hits) {
+// Start and stop patterns at every bar of a line's edge positions
+// (ForwardEdges or MirroredEdges).
+template <class Positions>
+void MatchPatterns(const Positions& at, int count, int line, DecoderState::PassHits& hits) {
     // Bounds that every match of either pattern meets: the first pair's
     // size and its sum against W, and the quiet zone's width.
     constexpr int kShortestFirstPair = std::min(kStartTemplate.pairs[0], kStopTemplate.pairs[0]);
@@ -25,19 +27,21 @@ void MatchPatterns(const Edge* edges, int count, int line, DecoderState::PassHit
     constexpr int kNarrowestQuiet = std::min(kStartTemplate.quietFactor, kStopTemplate.quietFactor);
     for (int i = 0; i + 8 < count; i += 2) {
         // Noisy lines offer many bars; most fail these tests for both
-        // patterns, which MatchPatternAt would then make twice.
-        const int e0 = edges[i].position;
-        const int firstPair = edges[i + 2].position - e0;
-        if (2 * firstPair + 1 <= 2 * kShortestFirstPair) continue;
-        const int w = edges[i + 8].position - e0;
-        if (34 * firstPair < (2 * kShortestFirstPair - 3) * w || 34 * firstPair > (2 * kLongestFirstPair + 3) * w) {
-            continue;
-        }
-        const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
+        // patterns, which MatchPatternAt would then make twice. Which of
+        // the first-pair tests a bar fails is unpredictable: they are
+        // combined without branches.
+        const int e0 = at[i];
+        const int firstPair = at[i + 2] - e0;
+        const int w = at[i + 8] - e0;
+        const bool plausible = (2 * firstPair + 1 > 2 * kShortestFirstPair) &
+                               (34 * firstPair >= (2 * kShortestFirstPair - 3) * w) &
+                               (34 * firstPair <= (2 * kLongestFirstPair + 3) * w);
+        if (!plausible) continue;
+        const int quiet = e0 - (i >= 1 ? at[i - 1] : 0);
         if (170 * quiet < 9 * kNarrowestQuiet * w) continue;
         const float position = static_cast<float>(e0 - kProfileMargin);
-        if (MatchPatternAt(edges, count, i, kStartTemplate)) hits.start.Push({line, position, static_cast<float>(w)});
-        if (MatchPatternAt(edges, count, i, kStopTemplate)) hits.stop.Push({line, position, static_cast<float>(w)});
+        if (MatchPatternAt(at, count, i, kStartTemplate)) hits.start.Push({line, position, static_cast<float>(w)});
+        if (MatchPatternAt(at, count, i, kStopTemplate)) hits.stop.Push({line, position, static_cast<float>(w)});
     }
 }
 
@@ -52,14 +56,14 @@ int ScanProfile(DecoderState& state, const PassView& view, int line, int* profil
 }
 
 // Appends the start and stop hits of a line's edges; with `reversedToo` also
-// those of the line read backwards (mirrored edges, written after the
-// line's own), for the reversed pass.
+// those of the line read backwards (its edges mirrored in place), for the
+// reversed pass.
 void MatchLine(DecoderState& state, Edge* edges, int count, const EdgeEnds& ends, int length, int line,
                bool reversedToo) {
-    MatchPatterns(edges, count, line, state.hits[0]);
+    MatchPatterns(ForwardEdges(edges), count, line, state.hits[0]);
     if (reversedToo && count > 0) {
-        Edge* mirrored = edges + count;
-        MatchPatterns(mirrored, MirrorEdges(edges, count, ends, length, mirrored), line, state.hits[1]);
+        const MirroredEdges mirrored(edges, count, ends, length);
+        MatchPatterns(mirrored, mirrored.count(), line, state.hits[1]);
     }
 }
 
@@ -132,7 +136,7 @@ void ScanPdfLines(DecoderState& state, const PassView& view, const int lines[2],
         int* profile = state.profile.get() + k * stride;
         length = ScanProfile(state, view, lines[k], profile);
         profiles[k] = profile;
-        edges[k] = state.edges.get() + 2 * k * stride;
+        edges[k] = state.edges.get() + k * stride;
     }
     EdgeEnds ends[2];
     int counts[2];

@@ -41,8 +41,13 @@ public:
         count_ = steps + 1;
         samples_ = buffer;
         raster_ = &raster;
-        if (Readable(from) && Readable(At(static_cast<float>(steps)))) {
-            // Every sample is readable: step in 1/65536 pixel.
+        if (Readable(from, 0) && Readable(At(static_cast<float>(steps)), 0)) {
+            // Every sample is readable: step in 1/65536 pixel. The rounded
+            // steps drift by half a unit each at most, so a line that keeps
+            // that far and a pixel off the readable area's edges is read
+            // without a check per sample.
+            const float margin = 1 + static_cast<float>(steps) / 65536;
+            unchecked_ = Readable(from, margin) && Readable(At(static_cast<float>(steps)), margin);
             row_ = RoundHalfAway(from.row * 65536), col_ = RoundHalfAway(from.col * 65536);
             rowStep_ = RoundHalfAway(step_.row * 65536), colStep_ = RoundHalfAway(step_.col * 65536);
             const float stepLength = Length(step_);
@@ -74,15 +79,17 @@ public:
     }
 
 private:
-    bool Readable(Point p) const {
-        const float b = static_cast<float>(raster_->border());
+    // Whether p lies in the readable area, `margin` pixels off its edges.
+    bool Readable(Point p, float margin) const {
+        const float b = static_cast<float>(raster_->border()) - margin;
         return p.row >= -b && p.row < static_cast<float>(raster_->rows()) + b && p.col >= -b &&
                p.col < static_cast<float>(raster_->columns()) + b;
     }
     void Fill(int begin, int end) {
         for (int k = begin; k < end; ++k) {
-            samples_[k] = raster_->At(static_cast<int>((row_ + k * rowStep_) >> 16),
-                                      static_cast<int>((col_ + k * colStep_) >> 16));
+            const int row = static_cast<int>((row_ + k * rowStep_) >> 16);
+            const int column = static_cast<int>((col_ + k * colStep_) >> 16);
+            samples_[k] = unchecked_ ? raster_->Row(row)[column] : raster_->At(row, column);
         }
     }
 
@@ -94,6 +101,7 @@ private:
     long row_ = 0, col_ = 0, rowStep_ = 0, colStep_ = 0;
     int headEnd_ = 0;    // samples before this index are read
     int tailBegin_ = 0;  // and so are those from this index on
+    bool unchecked_ = false;
 };
 
 // Walks the samples from `start` in direction `dir`, recording `count`

@@ -169,56 +169,15 @@ namespace {
 constexpr int kSmallSwing = 6;
 
 // The extremes of a profile that a swing back of more than `swing`
-// confirms, from sample `i` on, where a minimum is followed from
-// profile[i]. Each goes to `extremes` from index 1 on, its grey value in
-// the width field; the return value is one past the last. `tracked`
-// receives the extreme still followed at the end, `rising` whether it is a
-// maximum.
-int FollowExtremes(const int* profile, int i, int length, int swing, Edge* extremes, Edge& tracked, bool& rising) {
-    int count = 1;
-    int high = 0, highAt = 0, low = profile[i], lowAt = i++;
-    rising = false;
-    while (i < length) {
-        if (rising) {
-            // Up to the first sample more than `swing` below the maximum
-            // (updates without branches: on noisy lines they are
-            // unpredictable).
-            for (; i < length; ++i) {
-                const int v = profile[i];
-                if (v < high - swing) break;
-                const bool higher = v > high;
-                highAt = higher ? i : highAt;
-                high = higher ? v : high;
-            }
-            if (i == length) break;
-            extremes[count++] = {highAt, high};
-            low = profile[i];
-            lowAt = i++;
-        } else {
-            // Up to the first sample more than `swing` above the minimum.
-            for (; i < length; ++i) {
-                const int v = profile[i];
-                if (v > low + swing) break;
-                const bool lower = v < low;
-                lowAt = lower ? i : lowAt;
-                low = lower ? v : low;
-            }
-            if (i == length) break;
-            extremes[count++] = {lowAt, low};
-            high = profile[i];
-            highAt = i++;
-        }
-        rising = !rising;
-    }
-    tracked = rising ? Edge{highAt, high} : Edge{lowAt, low};
-    return count;
-}
-
-// The same without branches, one sample at a time: the extreme is followed
-// through the sign mask of its direction (0 for a maximum, -1 for a
-// minimum), in which a minimum reads as a maximum, and the slot past the
-// last extreme is written at every sample. Samples come from a profile, or
-// are extremes at a smaller swing (see EdgesFromExtremes).
+// confirms, followed one sample at a time from a minimum on. Each goes to
+// `extremes` from index 1 on, its grey value in the width field; the
+// extreme is followed through the sign mask of its direction (0 for a
+// maximum, -1 for a minimum), in which a minimum reads as a maximum.
+// Samples come from a profile, or are extremes at a smaller swing (see
+// EdgesFromExtremes).
+//
+// Without branches: the slot past the last extreme is written at every
+// sample, for small swings.
 class BranchlessFollower {
 public:
     // Follows a minimum from `start` on.
@@ -234,6 +193,41 @@ public:
         value_ = (value_ & ~take) | ((v ^ flip) & take);
         at_ = (at_ & ~take) | (at & take);
         mask_ ^= flip;
+    }
+    // The number of extremes (index 0 included); `tracked` receives the
+    // extreme still followed, `rising` whether it is a maximum.
+    int Finish(Edge& tracked, bool& rising) const {
+        rising = mask_ == 0;
+        tracked = {at_, value_ ^ mask_};
+        return count_;
+    }
+
+private:
+    Edge* extremes_;
+    int count_ = 1;
+    int mask_ = -1;
+    int value_;
+    int at_;
+};
+
+// The same with a branch where the direction turns, for large swings: turns
+// are rare, and the updates between them go without branches.
+class TurningFollower {
+public:
+    TurningFollower(Edge start, Edge* extremes) : extremes_(extremes), value_(start.width ^ -1), at_(start.position) {}
+
+    void Step(int value, int at, int swing) {
+        const int v = value ^ mask_;
+        if (v < value_ - swing) {
+            extremes_[count_++] = {at_, value_ ^ mask_};
+            mask_ = ~mask_;
+            value_ = ~v;
+            at_ = at;
+            return;
+        }
+        const bool higher = v > value_;
+        at_ = higher ? at : at_;
+        value_ = higher ? v : value_;
     }
     int Finish(Edge& tracked, bool& rising) const {
         rising = mask_ == 0;
@@ -283,31 +277,34 @@ struct Followed {
     bool rising = false;
 };
 
-Followed FollowAfterFirstPeak(const int* profile, int length, int swing, const FirstPeak& first, Edge* extremes) {
+template <class Follower>
+Followed FollowWith(const int* profile, int length, int swing, const FirstPeak& first, Edge* extremes) {
     extremes[0] = first.peak;
+    Follower follower({first.next, profile[first.next]}, extremes);
+    for (int i = first.next + 1; i < length; ++i) follower.Step(profile[i], i, swing);
     Followed result;
-    if (swing <= kSmallSwing) {
-        BranchlessFollower follower({first.next, profile[first.next]}, extremes);
-        for (int i = first.next + 1; i < length; ++i) follower.Step(profile[i], i, swing);
-        result.count = follower.Finish(result.tracked, result.rising);
-    } else {
-        result.count = FollowExtremes(profile, first.next, length, swing, extremes, result.tracked, result.rising);
-    }
+    result.count = follower.Finish(result.tracked, result.rising);
     return result;
 }
 
+Followed FollowAfterFirstPeak(const int* profile, int length, int swing, const FirstPeak& first, Edge* extremes) {
+    if (swing <= kSmallSwing) return FollowWith<BranchlessFollower>(profile, length, swing, first, extremes);
+    return FollowWith<TurningFollower>(profile, length, swing, first, extremes);
+}
+
 // The same on two profiles whose first peaks are both confirmed, side by
-// side: at small swings each sample waits for the outcome of the one before
-// it, and following two lines keeps the processor busy meanwhile.
-void FollowTwoAfterFirstPeaks(const int* const profiles[2], int length, int swing, const FirstPeak first[2],
-                              Edge* const extremes[2], Followed followed[2]) {
+// side: each sample waits for the outcome of the one before it, and
+// following two lines keeps the processor busy meanwhile.
+template <class Follower>
+void FollowTwoWith(const int* const profiles[2], int length, int swing, const FirstPeak first[2],
+                   Edge* const extremes[2], Followed followed[2]) {
     for (int k = 0; k < 2; ++k) extremes[k][0] = first[k].peak;
     // The line whose follower starts first goes alone up to the other's start.
     const int early = first[0].next <= first[1].next ? 0 : 1, late = 1 - early;
     const int* p = profiles[early];
     const int* q = profiles[late];
-    BranchlessFollower a({first[early].next, p[first[early].next]}, extremes[early]);
-    BranchlessFollower b({first[late].next, q[first[late].next]}, extremes[late]);
+    Follower a({first[early].next, p[first[early].next]}, extremes[early]);
+    Follower b({first[late].next, q[first[late].next]}, extremes[late]);
     int i = first[early].next + 1;
     for (; i <= first[late].next; ++i) a.Step(p[i], i, swing);
     for (; i < length; ++i) {
@@ -318,25 +315,46 @@ void FollowTwoAfterFirstPeaks(const int* const profiles[2], int length, int swin
     followed[late].count = b.Finish(followed[late].tracked, followed[late].rising);
 }
 
-// The edges between each two neighbouring extremes (as FollowExtremes
-// stores them) into `edges`, which may be `extremes` itself; the return
+void FollowTwoAfterFirstPeaks(const int* const profiles[2], int length, int swing, const FirstPeak first[2],
+                              Edge* const extremes[2], Followed followed[2]) {
+    if (swing <= kSmallSwing) {
+        FollowTwoWith<BranchlessFollower>(profiles, length, swing, first, extremes, followed);
+    } else {
+        FollowTwoWith<TurningFollower>(profiles, length, swing, first, extremes, followed);
+    }
+}
+
+// The edges between each two neighbouring extremes (as the followers
+// store them) into `edges`, which may be `extremes` itself; the return
 // value as FindEdges'.
 int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCount, const Edge& tracked, bool rising,
                          bool afterDark, Edge* edges, EdgeEnds* ends) {
     // The first sample past the midpoint crossing between two extremes,
     // searched backwards from the later one (extremes carry their grey
-    // value in the width field). Its first three steps are taken without
-    // branches: at small swings extremes are a few samples apart, and where
-    // the walk stops is unpredictable.
+    // value in the width field). A sample v lies below the midpoint
+    // (a + b + 1) / 2 of the extremes a and b exactly when 2v < a + b; it
+    // lies on the later extreme's side when the sign of 2v - a - b,
+    // inverted unless the later extreme is the lower one, is negative.
+    // Neighbouring extremes differ by more than the swing, so the earlier
+    // one lies on the other side and ends the walk. Its first three steps
+    // are taken without branches: at small swings extremes are a few
+    // samples apart, and where the walk stops is unpredictable.
     auto crossing = [&](const Edge& from, const Edge& to) {
-        const int mid = (from.width + to.width + 1) / 2;
-        const bool falling = profile[to.position] < mid;
-        auto sameSide = [&](int back) { return (profile[std::max(to.position - back, from.position)] < mid) == falling; };
-        const int span = to.position - from.position;
-        const int one = (span >= 1) & sameSide(1), two = one & (span >= 2) & sameSide(2);
-        const int three = two & (span >= 3) & sameSide(3);
-        int q = to.position - one - two - three;
-        while (q > from.position && (profile[q - 1] < mid) == falling) --q;
+        const int sum = from.width + to.width;
+        const int invert = to.width < from.width ? 0 : -1;
+        auto sameSide = [&](int at) {
+            return static_cast<int>(static_cast<unsigned>((2 * profile[at] - sum) ^ invert) >> 31);
+        };
+        // A step past the earlier extreme is masked by the one that stopped
+        // there; its sample is kept within the profile.
+        const int p = to.position;
+        const int one = sameSide(p - 1);
+        const int two = one & sameSide(std::max(p - 2, 0));
+        const int three = two & sameSide(std::max(p - 3, 0));
+        int q = p - one - two - three;
+        if (three != 0) {
+            while (q > from.position && sameSide(q - 1) != 0) --q;
+        }
         return q;
     };
     Edge earlier = extremes[0];
@@ -387,7 +405,7 @@ int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* 
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]) {
     const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
-    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
+    if (first[0].next == length || first[1].next == length) {
         for (int k = 0; k < 2; ++k) {
             counts[k] = EdgesAfterFirstPeak(profiles[k], length, swing, first[k], edges[k], &ends[k]);
         }
@@ -414,7 +432,7 @@ ExtremeRun FindExtremes(const int* profile, int length, int swing, Edge* extreme
 void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge* const extremes[2],
                        ExtremeRun runs[2]) {
     const FirstPeak first[2] = {FindFirstPeak(profiles[0], length, swing), FindFirstPeak(profiles[1], length, swing)};
-    if (swing > kSmallSwing || first[0].next == length || first[1].next == length) {
+    if (first[0].next == length || first[1].next == length) {
         for (int k = 0; k < 2; ++k) runs[k] = FindExtremes(profiles[k], length, swing, extremes[k]);
         return;
     }
@@ -456,42 +474,22 @@ int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun
     return EdgesBetweenExtremes(profile, edges, count, tracked, rising, afterDark, edges, ends);
 }
 
-int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored) {
-    int out = 0;
-    int previous = 0;
-    int widest = 0;
-    auto add = [&](const Edge& edge) {
-        const int position = length - edge.position;
-        if (out > 0) widest = std::max(widest, position - previous);
-        mirrored[out++] = {position, position - previous};
-        previous = position;
-    };
-    if (ends.lastRising) add(ends.last);
-    for (int i = count - 1; i >= (ends.firstIsMirrored ? 0 : 1); --i) add(edges[i]);
-    return widest >= kMinimumWidestElement ? out : 0;
-}
-
-int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern) {
-    if (i < 0 || i + 8 >= count) return 0;
-    const int w = edges[i + 8].position - edges[i].position;
-    const int e0 = edges[i].position;
-    // A module must be about one sample wide at least.
-    if (2 * (edges[i + 2].position - e0) + 1 <= 2 * pattern.pairs[0]) return 0;
-    // The quiet zone before the pattern: 0.9 of t7 modules. Before the first
-    // edge it is the light stretch from the start of the line (so that the
-    // image's own border does not pass for a bar).
-    const int quiet = e0 - (i >= 1 ? edges[i - 1].position : 0);
-    if (170 * quiet < 9 * pattern.quietFactor * w) return 0;
-    const long long limit = 3LL * w * w;
-    long long sum = 0;
-    for (int k = 0; k < 7; ++k) {
-        const int d = edges[i + k + 2].position - edges[i + k].position;
-        const long long deviation = 17LL * d - static_cast<long long>(pattern.pairs[k]) * w;
-        const long long magnitude = deviation < 0 ? -deviation : deviation;
-        sum += deviation * deviation;
-        if (2 * magnitude > 3LL * w || sum >= limit) return 0;
+MirroredEdges::MirroredEdges(Edge* edges, int count, const EdgeEnds& ends, int length) : length_(length) {
+    // Read backwards, the edges run from the last rising transition, when
+    // one ends the line, to the first forward edge when a dark stretch
+    // precedes it, else to the second.
+    int top = count - 1;
+    if (ends.lastRising) {
+        top = count;
+        edges[top] = {ends.last.position, ends.last.position - (count > 0 ? edges[count - 1].position : 0)};
     }
-    return w;
+    const int first = ends.firstIsMirrored ? 0 : 1;
+    // The mirrored widths are the forward ones between those edges.
+    bool wide = false;
+    for (int k = first + 1; k <= top && !wide; ++k) wide = edges[k].width >= kMinimumWidestElement;
+    if (!wide) return;
+    top_ = edges + top;
+    count_ = top - first + 1;
 }
 
 }  // namespace symdec::pdf417

@@ -72,13 +72,12 @@ struct EdgeEnds {
 // The edges of a profile with a swing of more than `swing` grey levels; the
 // first edge is always a falling one (the start of a bar). Returns the edge
 // count, or 0 when no element is at least 8 samples wide; `ends` receives
-// what MirrorEdges needs.
+// what MirroredEdges needs.
 int FindEdges(const int* profile, int length, int swing, Edge* edges, EdgeEnds* ends = nullptr);
 
 // FindEdges on two profiles of the same length, into edges[k], ends[k] and
-// counts[k]. At small swings each sample waits for the outcome of the one
-// before it; following two lines side by side keeps the processor busy
-// meanwhile.
+// counts[k]. Each sample waits for the outcome of the one before it;
+// following two lines side by side keeps the processor busy meanwhile.
 void FindEdgesOfTwo(const int* const profiles[2], int length, int swing, Edge* const edges[2], EdgeEnds ends[2],
                     int counts[2]);
 
@@ -113,16 +112,39 @@ void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge
 int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
                       EdgeEnds* ends);
 
-// The edges FindEdges finds on the same profile (of `length` samples) read
-// backwards, from its forward edges: mirrored positions in reverse order.
-// Returns their count, 0 when no element is at least 8 samples wide.
+// The edge positions of a line as found, for MatchPatternAt.
+class ForwardEdges {
+public:
+    explicit ForwardEdges(const Edge* edges) : edges_(edges) {}
+    int operator[](int k) const { return edges_[k].position; }
+
+private:
+    const Edge* edges_;
+};
+
+// The edge positions FindEdges finds on the same profile (of `length`
+// samples) read backwards, read in place from its forward edges: mirrored
+// positions in reverse order.
 // Exact while the noise within a transition stays below the swing; where it
 // does not, a transition crosses its midpoint more than once, and the
 // crossing kept is the one next to its later extreme in the forward reading
 // (a backward reading would keep the other end's): a few samples apart, and
 // rarely enough to decide whether any element reaches 8 samples. The pair of
 // passes then needs one edge search per line instead of two.
-int MirrorEdges(const Edge* edges, int count, const EdgeEnds& ends, int length, Edge* mirrored);
+class MirroredEdges {
+public:
+    // `edges` holds `count` edges and room for one more, where a rising
+    // transition that ends the line goes.
+    MirroredEdges(Edge* edges, int count, const EdgeEnds& ends, int length);
+    // The number of edges, 0 when no element is at least 8 samples wide.
+    int count() const { return count_; }
+    int operator[](int k) const { return length_ - top_[-k].position; }
+
+private:
+    const Edge* top_ = nullptr;  // the forward edge read first
+    int count_ = 0;
+    int length_ = 0;
+};
 
 // Element-pair sums of a pattern's first 17 modules and the quiet-zone factor.
 struct PatternTemplate {
@@ -132,8 +154,31 @@ struct PatternTemplate {
 inline constexpr PatternTemplate kStartTemplate{{9, 2, 2, 2, 2, 2, 4}, 2};
 inline constexpr PatternTemplate kStopTemplate{{8, 2, 4, 4, 2, 2, 3}, 1};
 
-// Whether a pattern begins at edge index i (even, a bar), matched by its
-// edge-to-similar-edge distances: its width W (17 modules) in samples, or 0.
-int MatchPatternAt(const Edge* edges, int count, int i, const PatternTemplate& pattern);
+// Whether a pattern begins at edge index i (even, a bar) of `count` edge
+// positions (ForwardEdges or MirroredEdges), matched by its edge-to-
+// similar-edge distances: its width W (17 modules) in samples, or 0.
+template <class Positions>
+int MatchPatternAt(const Positions& at, int count, int i, const PatternTemplate& pattern) {
+    if (i < 0 || i + 8 >= count) return 0;
+    const int e0 = at[i];
+    const int w = at[i + 8] - e0;
+    // A module must be about one sample wide at least.
+    if (2 * (at[i + 2] - e0) + 1 <= 2 * pattern.pairs[0]) return 0;
+    // The quiet zone before the pattern: 0.9 of t7 modules. Before the first
+    // edge it is the light stretch from the start of the line (so that the
+    // image's own border does not pass for a bar).
+    const int quiet = e0 - (i >= 1 ? at[i - 1] : 0);
+    if (170 * quiet < 9 * pattern.quietFactor * w) return 0;
+    const long long limit = 3LL * w * w;
+    long long sum = 0;
+    for (int k = 0; k < 7; ++k) {
+        const int d = at[i + k + 2] - at[i + k];
+        const long long deviation = 17LL * d - static_cast<long long>(pattern.pairs[k]) * w;
+        const long long magnitude = deviation < 0 ? -deviation : deviation;
+        sum += deviation * deviation;
+        if (2 * magnitude > 3LL * w || sum >= limit) return 0;
+    }
+    return w;
+}
 
 }  // namespace symdec::pdf417

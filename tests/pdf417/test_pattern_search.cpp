@@ -35,7 +35,7 @@ std::vector<Edge> EdgesOf(int quiet, std::initializer_list<int> widths, int modu
 }
 
 int Match(const std::vector<Edge>& edges, int i, const PatternTemplate& pattern) {
-    return MatchPatternAt(edges.data(), static_cast<int>(edges.size()), i, pattern);
+    return MatchPatternAt(ForwardEdges(edges.data()), static_cast<int>(edges.size()), i, pattern);
 }
 
 TEST(PatternMatch, StartPatternFromOneSamplePerModule) {
@@ -91,20 +91,19 @@ TEST(EdgeFinding, MirroredEdgesAreThoseOfTheReversedLine) {
             }
             dark = !dark;
         }
-        std::vector<Edge> forward(profile.size()), mirrored(profile.size() + 1), backward(profile.size());
+        std::vector<Edge> forward(profile.size() + 1), backward(profile.size());
         EdgeEnds ends;
         const int count = FindEdges(profile.data(), length, swing, forward.data(), &ends);
-        const int mirroredCount = MirrorEdges(forward.data(), count, ends, length, mirrored.data());
+        const MirroredEdges mirrored(forward.data(), count, ends, length);
         const std::vector<int> reversed(profile.rbegin(), profile.rend());
         const int backwardCount = FindEdges(reversed.data(), length, swing, backward.data());
         if (count == 0) {
             EXPECT_EQ(backwardCount, 0) << "trial " << trial;
             continue;
         }
-        ASSERT_EQ(mirroredCount, backwardCount) << "trial " << trial;
+        ASSERT_EQ(mirrored.count(), backwardCount) << "trial " << trial;
         for (int i = 0; i < backwardCount; ++i) {
-            ASSERT_EQ(mirrored[i].position, backward[i].position) << "trial " << trial << " edge " << i;
-            ASSERT_EQ(mirrored[i].width, backward[i].width) << "trial " << trial << " edge " << i;
+            ASSERT_EQ(mirrored[i], backward[i].position) << "trial " << trial << " edge " << i;
         }
     }
 }
