@@ -195,9 +195,6 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
 
 namespace {
 
-// Pixels the quiet-stretch fast path takes at once.
-constexpr int kStretch = 16;
-
 // The scan of one line while one transition is followed.
 struct TransitionScan {
     const uint8_t* p;
@@ -206,9 +203,8 @@ struct TransitionScan {
     int i = 0;  // the pixel whose step comes next
     int minimum = 0;
     int maximum = 0;
-    int quietFrom = 0;  // no edge since this pixel
-    int steepest = 0;   // steepest step of the transition so far, as a positive value
-    int position = 0;   // the pixel after that step
+    int steepest = 0;  // steepest step of the transition so far, as a positive value
+    int position = 0;  // the pixel after that step
 };
 
 // A step in the direction of the transition: positive as it goes.
@@ -218,61 +214,71 @@ int DirectedStep(const uint8_t* p, int k) {
 }
 
 #ifdef SYMDEC64_QR_SSE2
-// Running maximum across the eight 16-bit lanes, lane 0 first; the zeros
-// shifted in never win, as every lane holds a value of 0 or more.
+// Pixels the vector scan takes at once.
+constexpr int kLanes = 16;
+
+// Running maximum across the sixteen byte lanes, lane 0 first; the zeros
+// shifted in never win.
 __m128i PrefixMaximum(__m128i v) {
-    v = _mm_max_epi16(v, _mm_slli_si128(v, 2));
-    v = _mm_max_epi16(v, _mm_slli_si128(v, 4));
-    return _mm_max_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 1));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 2));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 4));
+    return _mm_max_epu8(v, _mm_slli_si128(v, 8));
 }
 
-// Eight pixels of the pixel-by-pixel scan of FollowTransition at once, from
-// pixel i (p[i + 8] must exist): lane j holds the extremes and the steepest
-// step as they stand when pixel i + j is tested, so the end condition is
-// found for all eight in one go, without the branch that noise makes
-// unpredictable. Returns the lane where the transition ended, or 8 with the
-// state moved past all eight pixels.
+// Lanes where a is greater than b, both unsigned bytes, as all ones.
+__m128i GreaterThan(__m128i a, __m128i b) {
+    return _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(a, b), _mm_setzero_si128()), _mm_set1_epi8(-1));
+}
+
+// The last lane of a vector of bytes.
+int LastLane(__m128i v) { return _mm_extract_epi16(v, 7) >> 8; }
+
+// Sixteen pixels of the pixel-by-pixel scan of FollowTransition at once,
+// from pixel i (p[i + 16] must exist): lane j holds the extremes and the
+// steepest step as they stand when pixel i + j is tested, so the end
+// condition is found for all sixteen in one go, without the branch that
+// noise makes unpredictable. Steps against the transition count as 0, which
+// never beats the steepest step, and a signal below its minimum has not come
+// back: unsigned saturating differences give both. Returns the lane where the
+// transition ended, or 16 with the state moved past all sixteen pixels.
 template <bool kFall>
-int EightPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, int& steepest, int& position) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i current = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
-    const __m128i next = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + 1)), zero);
-    const __m128i steps = kFall ? _mm_sub_epi16(current, next) : _mm_sub_epi16(next, current);
+int SixteenPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, int& steepest, int& position) {
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i steps = kFall ? _mm_subs_epu8(current, next) : _mm_subs_epu8(next, current);
     // Lane j takes pixels i .. i + j - 1 and steps i .. i + j - 1 after the
     // state so far in lane 0; the minimum runs as the maximum of 255 - value.
-    const __m128i earlier = _mm_slli_si128(current, 2);
-    const __m128i high = PrefixMaximum(_mm_insert_epi16(earlier, maximum, 0));
-    const __m128i lowFromTop = PrefixMaximum(_mm_insert_epi16(_mm_sub_epi16(full, earlier), 255 - minimum, 0));
-    const __m128i low = _mm_sub_epi16(full, lowFromTop);
-    const __m128i steep =
-        PrefixMaximum(_mm_insert_epi16(_mm_max_epi16(_mm_slli_si128(steps, 2), zero), steepest, 0));
-    const __m128i contrast = _mm_cmpgt_epi16(_mm_sub_epi16(high, low), _mm_set1_epi16(static_cast<short>(limit)));
-    const __m128i back = kFall ? _mm_sub_epi16(next, low) : _mm_sub_epi16(high, next);
-    const __m128i ends = _mm_and_si128(contrast, _mm_cmpgt_epi16(back, _mm_srai_epi16(steep, 2)));
-    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    alignas(16) int16_t highs[8], lows[8], steeps[8], values[8], stepValues[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(steeps), steep);
-    int lane = 8;
+    const __m128i complement = _mm_set1_epi8(-1);
+    const __m128i high = PrefixMaximum(_mm_or_si128(_mm_slli_si128(current, 1), _mm_cvtsi32_si128(maximum)));
+    const __m128i low = _mm_xor_si128(
+        PrefixMaximum(_mm_or_si128(_mm_slli_si128(_mm_xor_si128(current, complement), 1), _mm_cvtsi32_si128(255 - minimum))),
+        complement);
+    const __m128i steep = PrefixMaximum(_mm_or_si128(_mm_slli_si128(steps, 1), _mm_cvtsi32_si128(steepest)));
+    const __m128i contrast = GreaterThan(_mm_sub_epi8(high, low), _mm_set1_epi8(static_cast<char>(limit)));
+    const __m128i back = kFall ? _mm_subs_epu8(next, low) : _mm_subs_epu8(high, next);
+    const __m128i quarter = _mm_and_si128(_mm_srli_epi16(steep, 2), _mm_set1_epi8(0x3f));
+    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(contrast, GreaterThan(back, quarter))));
+    int lane = kLanes;
     int newSteepest;
     if (endMask != 0) {
-        lane = std::countr_zero(endMask) / 2;
+        lane = std::countr_zero(endMask);
+        alignas(16) uint8_t highs[kLanes], lows[kLanes], steeps[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(steeps), steep);
         maximum = highs[lane];
         minimum = lows[lane];
         newSteepest = steeps[lane];
     } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(values), current);
-        _mm_store_si128(reinterpret_cast<__m128i*>(stepValues), steps);
-        maximum = std::max<int>(highs[7], values[7]);
-        minimum = std::min<int>(lows[7], values[7]);
-        newSteepest = std::max<int>(steeps[7], stepValues[7]);
+        maximum = LastLane(_mm_max_epu8(high, current));
+        minimum = LastLane(_mm_min_epu8(low, current));
+        newSteepest = LastLane(_mm_max_epu8(steep, steps));
     }
     if (newSteepest > steepest) {
         // The first step that reached the new steepest value holds it.
-        const __m128i reached = _mm_cmpeq_epi16(steps, _mm_set1_epi16(static_cast<short>(newSteepest)));
-        position = i + std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reached))) / 2 + 1;
+        const __m128i reached = _mm_cmpeq_epi8(steps, _mm_set1_epi8(static_cast<char>(newSteepest)));
+        position = i + std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reached))) + 1;
         steepest = newSteepest;
     }
     return lane;
@@ -288,70 +294,39 @@ bool FollowTransition(TransitionScan& s) {
     const uint8_t* p = s.p;
     const int pixelCount = s.pixelCount;
     const int limit = s.limit;
-    int i = s.i, minimum = s.minimum, maximum = s.maximum, quietFrom = s.quietFrom;
+    int i = s.i, minimum = s.minimum, maximum = s.maximum;
     int steepest = s.steepest, position = s.position;
     bool ended = false;
-    while (i + 1 < pixelCount) {
-        // Fast path over quiet stretches: while the extremes, including a
-        // whole stretch of pixels, stay within the limit, no transition can
-        // end there and only the extremes and the steepest step move.
-        if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
-            int low = minimum, high = maximum, steep = steepest;
-            for (int k = i; k < i + kStretch; ++k) {
-                low = std::min(low, static_cast<int>(p[k]));
-                high = std::max(high, static_cast<int>(p[k]));
-                steep = std::max(steep, DirectedStep<kFall>(p, k));
-            }
-            if (high - low <= limit) {
-                // The first step that reaches a new steepest value holds it.
-                if (steep > steepest) {
-                    int k = i;
-                    while (DirectedStep<kFall>(p, k) != steep) ++k;
-                    position = k + 1;
-                    steepest = steep;
-                }
-                minimum = low;
-                maximum = high;
-                i += kStretch;
-                continue;
-            }
-            quietFrom = i;  // busy: try again a stretch later
-        }
-        // Pixel by pixel up to where a quiet stretch may be tried again.
-        const int slowEnd = std::min(pixelCount - 1, std::max(quietFrom + kStretch, i + 1));
 #ifdef SYMDEC64_QR_SSE2
-        while (slowEnd - i >= 8) {
-            const int lane = EightPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
-            i += lane;
-            if (lane < 8) {
-                ended = true;
-                break;
-            }
+    while (i + kLanes < pixelCount) {
+        const int lane = SixteenPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
+        i += lane;
+        if (lane < kLanes) {
+            ended = true;
+            break;
         }
-        if (ended) break;
+    }
 #endif
-        for (; i < slowEnd; ++i) {
-            const int current = p[i];
-            const int next = p[i + 1];
-            // steepest is never negative: a quarter of it is a shift.
-            if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
-                ended = true;
-                break;
-            }
-            // Masks rather than a branch: in noise this update is unpredictable.
-            const int step = kFall ? current - next : next - current;
-            const int mask = -static_cast<int>(step > steepest);
-            steepest = (step & mask) | (steepest & ~mask);
-            position = ((i + 1) & mask) | (position & ~mask);
-            minimum = std::min(minimum, current);
-            maximum = std::max(maximum, current);
+    // Pixel by pixel: the line's last pixels, or every pixel without SSE2.
+    for (; !ended && i + 1 < pixelCount; ++i) {
+        const int current = p[i];
+        const int next = p[i + 1];
+        // steepest is never negative: a quarter of it is a shift.
+        if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
+            ended = true;
+            break;
         }
-        if (ended) break;
+        // Masks rather than a branch: in noise this update is unpredictable.
+        const int step = kFall ? current - next : next - current;
+        const int mask = -static_cast<int>(step > steepest);
+        steepest = (step & mask) | (steepest & ~mask);
+        position = ((i + 1) & mask) | (position & ~mask);
+        minimum = std::min(minimum, current);
+        maximum = std::max(maximum, current);
     }
     s.i = i;
     s.minimum = minimum;
     s.maximum = maximum;
-    s.quietFrom = quietFrom;
     s.steepest = steepest;
     s.position = position;
     return ended;
@@ -418,7 +393,6 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
         } else {
             s.minimum = s.maximum;
         }
-        s.quietFrom = s.i;
         lookingForFall = !lookingForFall;
     }
     if (edgeCount < 3) return 0;
