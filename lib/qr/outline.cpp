@@ -102,14 +102,33 @@ struct TransitionDetector {
     }
 };
 
+// The steepest fall (kFall) or rise among the steps into slots from .. to,
+// against `steepest` so far (a fall counted positive): the first step that
+// beats it gives `slot`, that of the step's dark pixel.
+template <bool kFall>
+void SteepestStep(const int* values, int from, int to, int& steepest, int& slot) {
+    for (int s = from; s <= to; ++s) {
+        const int step = kFall ? values[s - 1] - values[s] : values[s] - values[s - 1];
+        if (step > steepest) {
+            steepest = step;
+            slot = kFall ? s : s - 1;
+        }
+    }
+}
+
 // The detector's work over the `steps` pixels after the walk's current one,
-// all inside the region: the same steps as TransitionDetector::Step, in two
-// passes that each keep their state in registers. The walk first gathers the
-// pixels (pixel k of the segment in slot k + 3 of `points` and `values`,
-// slot 2 the walk's current pixel, slots 0 and 1 the detector's points so
-// far); the detector then keeps its steepest steps as slots, selected by
-// masks rather than branches, which noise makes unpredictable. Leaves walk,
-// at, previous and the detector as the step-by-step walk would.
+// all inside the region: the same transitions, entry and exit as
+// TransitionDetector::Step. The walk first gathers the pixels (pixel k of
+// the segment in slot k + 3 of `points` and `values`, slot 2 the walk's
+// current pixel, slots 0 and 1 the detector's points so far). The
+// transitions are then found from the extremes alone, and the steepest
+// steps looked for only in the stretches that give a point: that of the
+// first fall (the entry), of the last rise (the exit), and the stretch
+// still open at the end when the walk goes on in dark. With a positive
+// threshold a recognised transition always holds a step its way, so its
+// stretch never takes its point from an earlier one. Leaves walk, at, previous and the detector as
+// the step-by-step walk would; the detector's steepest steps and points only
+// when it ends in dark, the only case in which it is used further.
 void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoint& at, int& previous,
                  TransitionDetector& detector, std::array<int, 256>& histogram, PixelPoint* points, int* values,
                  PixelPoint& entry, bool& hasEntry, PixelPoint& exit, bool& hasExit) {
@@ -126,42 +145,53 @@ void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoi
         values[slot] = value;
         ++histogram[static_cast<size_t>(value)];
     }
-    int fallIndex = 0, riseIndex = 1;
-    int steepestFall = detector.steepestFall, steepestRise = detector.steepestRise;
+    // The steepest steps a stretch starts from: the detector's own for the
+    // first, none for later ones.
+    auto steepestFallFrom = [&](int from) { return from == 3 ? -detector.steepestFall : 0; };
+    auto steepestRiseFrom = [&](int from) { return from == 3 ? detector.steepestRise : 0; };
     int low = detector.low, high = detector.high;
     bool dark = detector.dark;
     const int threshold = detector.threshold;
+    int from = 3;  // the first slot since the last transition
+    int riseFrom = 0, riseTo = -1;  // the stretch of the last rise
     for (int slot = 3; slot < end; ++slot) {
         const int value = values[slot];
-        const int step = value - values[slot - 1];
-        const int fallMask = -static_cast<int>(step < steepestFall);
-        fallIndex = (slot & fallMask) | (fallIndex & ~fallMask);  // first dark pixel of the step
-        steepestFall = std::min(steepestFall, step);
-        const int riseMask = -static_cast<int>(step > steepestRise);
-        riseIndex = ((slot - 1) & riseMask) | (riseIndex & ~riseMask);  // last dark pixel of the step
-        steepestRise = std::max(steepestRise, step);
         high = std::max(high, value);
         low = std::min(low, value);
         if (!(dark ? value - low > threshold : high - value > threshold)) continue;
         dark = !dark;
         ++detector.transitions;
         low = high = value;
-        steepestFall = steepestRise = 0;
         if (dark && !hasEntry) {
-            entry = points[fallIndex];
+            int steepest = steepestFallFrom(from), fallSlot = 0;
+            SteepestStep<true>(values, from, slot, steepest, fallSlot);
+            entry = points[fallSlot];
             hasEntry = true;
         }
         if (!dark) {
-            exit = points[riseIndex];
-            hasExit = true;
+            riseFrom = from;
+            riseTo = slot;
         }
+        from = slot + 1;
+    }
+    if (riseTo >= 0) {
+        int steepest = steepestRiseFrom(riseFrom), riseSlot = 1;
+        SteepestStep<false>(values, riseFrom, riseTo, steepest, riseSlot);
+        exit = points[riseSlot];
+        hasExit = true;
+    }
+    if (dark) {
+        int steepestFall = steepestFallFrom(from), fallSlot = 0;
+        int steepestRise = steepestRiseFrom(from), riseSlot = 1;
+        SteepestStep<true>(values, from, end - 1, steepestFall, fallSlot);
+        SteepestStep<false>(values, from, end - 1, steepestRise, riseSlot);
+        detector.fallAt = points[fallSlot];
+        detector.riseAt = points[riseSlot];
+        detector.steepestFall = -steepestFall;
+        detector.steepestRise = steepestRise;
     }
     at = points[end - 1];
     previous = values[end - 1];
-    detector.fallAt = points[fallIndex];
-    detector.riseAt = points[riseIndex];
-    detector.steepestFall = steepestFall;
-    detector.steepestRise = steepestRise;
     detector.low = low;
     detector.high = high;
     detector.dark = dark;
