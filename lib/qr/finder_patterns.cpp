@@ -18,6 +18,8 @@ constexpr int kMinimumLinePixels = 20;
 constexpr int kFillReachLimit = 39;
 constexpr int kFillMapSide = 80;
 constexpr int kFillStackLimit = 4992;
+// Columns gathered at once: as many as a vector holds pixels.
+constexpr int kColumnBlock = 16;
 
 struct Step {
     int column;
@@ -82,6 +84,52 @@ int64_t Area2(const std::array<PixelPoint, 4>& q) {
     return area < 0 ? -area : area;
 }
 
+#ifdef SYMDEC64_QR_SSE2
+// The columns firstColumn + j * lineStep (j < 16, lineStep 2 or 4, all
+// within the region, as are the rows of the image) into line j of `out`,
+// lines `stride` apart: a row's pixels of the block are picked from its
+// stretch of 16 * lineStep pixels into one vector, and blocks of sixteen
+// such rows are transposed.
+void GatherColumns(const ImageRegion& region, int firstColumn, int lineStep, uint8_t* out, size_t stride) {
+    auto blockRow = [&](int row) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(region.rows[row] + firstColumn);
+        // The low byte of each 16-bit (lineStep 2) or 32-bit (lineStep 4) lane.
+        auto lowBytes = [&](int k, __m128i mask) { return _mm_and_si128(_mm_loadu_si128(at + k), mask); };
+        if (lineStep == 2) {
+            const __m128i mask = _mm_set1_epi16(0xff);
+            return _mm_packus_epi16(lowBytes(0, mask), lowBytes(1, mask));
+        }
+        const __m128i mask = _mm_set1_epi32(0xff);
+        return _mm_packus_epi16(_mm_packs_epi32(lowBytes(0, mask), lowBytes(1, mask)),
+                                _mm_packs_epi32(lowBytes(2, mask), lowBytes(3, mask)));
+    };
+    int row = 0;
+    for (; row + kColumnBlock <= region.imageRows; row += kColumnBlock) {
+        __m128i x[kColumnBlock];
+        for (int r = 0; r < kColumnBlock; ++r) x[r] = blockRow(row + r);
+        // Four rounds of interleaving rows r and r + 8 transpose the block.
+        for (int round = 0; round < 4; ++round) {
+            __m128i y[kColumnBlock];
+            for (int r = 0; r < kColumnBlock / 2; ++r) {
+                y[2 * r] = _mm_unpacklo_epi8(x[r], x[r + kColumnBlock / 2]);
+                y[2 * r + 1] = _mm_unpackhi_epi8(x[r], x[r + kColumnBlock / 2]);
+            }
+            std::copy(y, y + kColumnBlock, x);
+        }
+        for (int j = 0; j < kColumnBlock; ++j) {
+            uint8_t* line = out + static_cast<size_t>(j) * stride + static_cast<size_t>(row);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line), x[j]);
+        }
+    }
+    for (; row < region.imageRows; ++row) {
+        for (int j = 0; j < kColumnBlock; ++j) {
+            const uint8_t pixel = region.rows[row][firstColumn + j * lineStep];
+            out[static_cast<size_t>(j) * stride + static_cast<size_t>(row)] = pixel;
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void FinderTable::RemoveAt(int index) {
@@ -92,6 +140,7 @@ void FinderTable::RemoveAt(int index) {
 FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
+      columns_(static_cast<size_t>(kColumnBlock) * (static_cast<size_t>(lineCapacity) + 1)),
       edges_(static_cast<size_t>(lineCapacity) + 1),
       edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
@@ -150,11 +199,32 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
     if (listA_.empty() || effort == ScanEffort::kRows) return;
 
     threshold = kInitialThreshold;
-    for (int column = 1; column < region.columnCount; column += lineStep) {
-        ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
-    }
+    ScanColumns(region, lineStep, threshold);
     if (full) scanDiagonals(3);
     DropSingleHits(listB_, indexB_);
+}
+
+// Columns 1, 1 + lineStep, ... in order. With SSE2 they are gathered in
+// blocks, which read each row once for the whole block instead of once a
+// pixel; the last ones, and every column when the columns are not whole
+// lines of the region, go one at a time.
+void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& threshold) {
+    const int length = region.imageRows - 1;
+    int column = 1;
+#ifdef SYMDEC64_QR_SSE2
+    if (length >= 2 && length <= capacity_ && region.imageRows <= region.rowCount) {
+        const int blockWidth = kColumnBlock * lineStep;
+        const size_t stride = static_cast<size_t>(capacity_) + 1;
+        for (; column + blockWidth <= region.columnCount; column += blockWidth) {
+            GatherColumns(region, column, lineStep, columns_.data(), stride);
+            for (int j = 0; j < kColumnBlock; ++j) {
+                const uint8_t* pixels = columns_.data() + static_cast<size_t>(j) * stride;
+                ScanPixels(region, {2, column + j * lineStep, 0, length}, pixels, threshold, true);
+            }
+        }
+    }
+#endif
+    for (; column < region.columnCount; column += lineStep) ScanLine(region, {2, column, 0, length}, threshold, true);
 }
 
 void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
@@ -174,6 +244,13 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
         uint8_t* out = pixels_.data();
         for (int i = 0, column = line.startColumn; i <= line.length; ++i, column += step.column) out[i] = rows[i][column];
     }
+    ScanPixels(region, line, pixels, threshold, rescan);
+}
+
+// The scan of a line whose pixels are at hand; a line with a hit has its
+// neighbour scanned as well when `rescan` is set.
+void FinderLocator::ScanPixels(const ImageRegion& region, const Line& line, const uint8_t* pixels, int& threshold,
+                               bool rescan) {
     const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
     if (!AddPatternHits(line, edgeCount) || !rescan) return;
 
@@ -251,14 +328,15 @@ int SixteenPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum
     // state so far in lane 0; the minimum runs as the maximum of 255 - value.
     const __m128i complement = _mm_set1_epi8(-1);
     const __m128i high = PrefixMaximum(_mm_or_si128(_mm_slli_si128(current, 1), _mm_cvtsi32_si128(maximum)));
-    const __m128i low = _mm_xor_si128(
-        PrefixMaximum(_mm_or_si128(_mm_slli_si128(_mm_xor_si128(current, complement), 1), _mm_cvtsi32_si128(255 - minimum))),
-        complement);
+    const __m128i earlierComplement = _mm_slli_si128(_mm_xor_si128(current, complement), 1);
+    const __m128i low =
+        _mm_xor_si128(PrefixMaximum(_mm_or_si128(earlierComplement, _mm_cvtsi32_si128(255 - minimum))), complement);
     const __m128i steep = PrefixMaximum(_mm_or_si128(_mm_slli_si128(steps, 1), _mm_cvtsi32_si128(steepest)));
     const __m128i contrast = GreaterThan(_mm_sub_epi8(high, low), _mm_set1_epi8(static_cast<char>(limit)));
     const __m128i back = kFall ? _mm_subs_epu8(next, low) : _mm_subs_epu8(high, next);
     const __m128i quarter = _mm_and_si128(_mm_srli_epi16(steep, 2), _mm_set1_epi8(0x3f));
-    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(contrast, GreaterThan(back, quarter))));
+    const __m128i ends = _mm_and_si128(contrast, GreaterThan(back, quarter));
+    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
     int lane = kLanes;
     int newSteepest;
     if (endMask != 0) {
