@@ -479,31 +479,83 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
     return edgeCount;
 }
 
+namespace {
+
+// Whether the window of six edges from e misses the 1:1:3:1:1 ratio: each
+// run within half a module of its ideal. Every test is made and the results
+// combined without branches: in noise, which run fails first is
+// unpredictable, and almost every window fails one.
+bool RatioFails(const int* e) {
+    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
+    const int total = e[5] - e[0];
+    int fails = total < 7;
+    for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
+    return fails != 0;
+}
+
+#ifdef SYMDEC64_QR_SSE2
+// RatioFails for the four windows from e, e + 2, e + 4 and e + 6 (e[11]
+// must exist) in 32-bit lanes: bit j of the result is set when window j
+// fails.
+unsigned FourRatiosFail(const int* e) {
+    // Edge k + 2j of window j for edges k and k + 1 at once.
+    auto pair = [&](int k, __m128& even, __m128& odd) {
+        const __m128 first = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)));
+        const __m128 second = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k + 4)));
+        even = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 edges[6];
+    pair(0, edges[0], edges[1]);
+    pair(2, edges[2], edges[3]);
+    pair(4, edges[4], edges[5]);
+    auto edge = [&](int k) { return _mm_castps_si128(edges[k]); };
+    const __m128i total = _mm_sub_epi32(edge(5), edge(0));
+    const __m128i thrice = _mm_add_epi32(_mm_add_epi32(total, total), total);
+    __m128i fails = _mm_cmplt_epi32(total, _mm_set1_epi32(7));
+    for (int k = 0; k < 5; ++k) {
+        const __m128i run = _mm_sub_epi32(edge(k + 1), edge(k));
+        const __m128i seven = _mm_sub_epi32(_mm_slli_epi32(run, 3), run);
+        const __m128i off = _mm_sub_epi32(seven, k == 2 ? thrice : total);
+        const __m128i sign = _mm_srai_epi32(off, 31);
+        const __m128i twiceAbs = _mm_slli_epi32(_mm_sub_epi32(_mm_xor_si128(off, sign), sign), 1);
+        fails = _mm_or_si128(fails, _mm_cmpgt_epi32(twiceAbs, total));
+    }
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fails)));
+}
+#endif
+
+}  // namespace
+
 // Windows of six edges (dark, light, dark, light, dark runs) in the ratio
 // 1:1:3:1:1, each run within half a module of its ideal, the two outer
 // halves balanced. Returns whether the line gave a hit.
 bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
-    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
     const Step step = kSteps[line.direction];
+    const int* edges = edges_.data();
     bool hit = false;
-    for (int i = 0; i + 5 < edgeCount; i += 2) {
-        const int* e = &edges_[static_cast<size_t>(i)];
-        const int total = e[5] - e[0];
-        // Every test is made and the results combined without branches: in
-        // noise, which run fails first is unpredictable, and almost every
-        // window fails one.
-        int fails = total < 7;
-        for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
-        if (fails != 0) continue;
+    auto addIfBalanced = [&](const int* e) {
         const int left = e[2] - e[0];
         const int right = e[5] - e[3];
-        if (left > right * 13 / 8 || right > left * 13 / 8) continue;
+        if (left > right * 13 / 8 || right > left * 13 / 8) return;
         auto at = [&](int offset) {
             return PixelPoint{line.startColumn + offset * step.column, line.startRow + offset * step.row};
         };
         const bool a = line.direction < 2;
         AddHit(a ? listA_ : listB_, a ? indexA_ : indexB_, at(e[0]), at(e[5] - 1), (e[3] - 1) - e[2] + 1);
         hit = true;
+    };
+    int i = 0;
+#ifdef SYMDEC64_QR_SSE2
+    // Four windows at a time while their last edge exists; those that pass
+    // go on in order.
+    for (; i + 11 < edgeCount; i += 8) {
+        const unsigned passes = ~FourRatiosFail(edges + i) & 0xfu;
+        for (unsigned left = passes; left != 0; left &= left - 1) addIfBalanced(edges + i + 2 * std::countr_zero(left));
+    }
+#endif
+    for (; i + 5 < edgeCount; i += 2) {
+        if (!RatioFails(edges + i)) addIfBalanced(edges + i);
     }
     return hit;
 }
