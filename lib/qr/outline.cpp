@@ -126,9 +126,10 @@ void SteepestStep(const int* values, int from, int to, int& steepest, int& slot)
 // first fall (the entry), of the last rise (the exit), and the stretch
 // still open at the end when the walk goes on in dark. With a positive
 // threshold a recognised transition always holds a step its way, so its
-// stretch never takes its point from an earlier one. Leaves walk, at, previous and the detector as
-// the step-by-step walk would; the detector's steepest steps and points only
-// when it ends in dark, the only case in which it is used further.
+// stretch never takes its point from an earlier one. Leaves walk, at,
+// previous and the detector as the step-by-step walk would; the detector's
+// extremes, steepest steps and points only when it ends in dark, the only
+// case in which it is used further.
 void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoint& at, int& previous,
                  TransitionDetector& detector, std::array<int, 256>& histogram, PixelPoint* points, int* values,
                  PixelPoint& entry, bool& hasEntry, PixelPoint& exit, bool& hasExit) {
@@ -154,14 +155,18 @@ void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoi
     const int threshold = detector.threshold;
     int from = 3;  // the first slot since the last transition
     int riseFrom = 0, riseTo = -1;  // the stretch of the last rise
-    for (int slot = 3; slot < end; ++slot) {
-        const int value = values[slot];
-        high = std::max(high, value);
-        low = std::min(low, value);
-        if (!(dark ? value - low > threshold : high - value > threshold)) continue;
+    for (int slot = 3;; ++slot) {
+        // In dark only a rise from the minimum ends the stretch, in light
+        // only a fall from the maximum: the other extreme waits.
+        if (dark) {
+            for (; slot < end && values[slot] - (low = std::min(low, values[slot])) <= threshold; ++slot) {}
+        } else {
+            for (; slot < end && (high = std::max(high, values[slot])) - values[slot] <= threshold; ++slot) {}
+        }
+        if (slot == end) break;
         dark = !dark;
         ++detector.transitions;
-        low = high = value;
+        low = high = values[slot];
         if (dark && !hasEntry) {
             int steepest = steepestFallFrom(from), fallSlot = 0;
             SteepestStep<true>(values, from, slot, steepest, fallSlot);
@@ -185,16 +190,17 @@ void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoi
         int steepestRise = steepestRiseFrom(from), riseSlot = 1;
         SteepestStep<true>(values, from, end - 1, steepestFall, fallSlot);
         SteepestStep<false>(values, from, end - 1, steepestRise, riseSlot);
+        for (int slot = from; slot < end; ++slot) high = std::max(high, values[slot]);
         detector.fallAt = points[fallSlot];
         detector.riseAt = points[riseSlot];
         detector.steepestFall = -steepestFall;
         detector.steepestRise = steepestRise;
+        detector.low = low;
+        detector.high = high;
     }
+    detector.dark = dark;
     at = points[end - 1];
     previous = values[end - 1];
-    detector.low = low;
-    detector.high = high;
-    detector.dark = dark;
 }
 
 }  // namespace
