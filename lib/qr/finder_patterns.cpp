@@ -18,8 +18,8 @@ constexpr int kMinimumLinePixels = 20;
 constexpr int kFillReachLimit = 39;
 constexpr int kFillMapSide = 80;
 constexpr int kFillStackLimit = 4992;
-// Columns gathered at once: as many as a vector holds pixels.
-constexpr int kColumnBlock = 16;
+// Columns or diagonals gathered at once: as many as a vector holds pixels.
+constexpr int kGatheredLines = 16;
 
 struct Step {
     int column;
@@ -85,6 +85,19 @@ int64_t Area2(const std::array<PixelPoint, 4>& q) {
 }
 
 #ifdef SYMDEC64_QR_SSE2
+// A block of 16 x 16 pixels, vector r holding row r, transposed: four
+// rounds of interleaving vectors r and r + 8.
+void Transpose(__m128i (&x)[kGatheredLines]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i y[kGatheredLines];
+        for (int r = 0; r < kGatheredLines / 2; ++r) {
+            y[2 * r] = _mm_unpacklo_epi8(x[r], x[r + kGatheredLines / 2]);
+            y[2 * r + 1] = _mm_unpackhi_epi8(x[r], x[r + kGatheredLines / 2]);
+        }
+        std::copy(y, y + kGatheredLines, x);
+    }
+}
+
 // The columns firstColumn + j * lineStep (j < 16, lineStep 2 or 4, all
 // within the region, as are the rows of the image) into line j of `out`,
 // lines `stride` apart: a row's pixels of the block are picked from its
@@ -104,28 +117,76 @@ void GatherColumns(const ImageRegion& region, int firstColumn, int lineStep, uin
                                 _mm_packs_epi32(lowBytes(2, mask), lowBytes(3, mask)));
     };
     int row = 0;
-    for (; row + kColumnBlock <= region.imageRows; row += kColumnBlock) {
-        __m128i x[kColumnBlock];
-        for (int r = 0; r < kColumnBlock; ++r) x[r] = blockRow(row + r);
-        // Four rounds of interleaving rows r and r + 8 transpose the block.
-        for (int round = 0; round < 4; ++round) {
-            __m128i y[kColumnBlock];
-            for (int r = 0; r < kColumnBlock / 2; ++r) {
-                y[2 * r] = _mm_unpacklo_epi8(x[r], x[r + kColumnBlock / 2]);
-                y[2 * r + 1] = _mm_unpackhi_epi8(x[r], x[r + kColumnBlock / 2]);
-            }
-            std::copy(y, y + kColumnBlock, x);
-        }
-        for (int j = 0; j < kColumnBlock; ++j) {
+    for (; row + kGatheredLines <= region.imageRows; row += kGatheredLines) {
+        __m128i x[kGatheredLines];
+        for (int r = 0; r < kGatheredLines; ++r) x[r] = blockRow(row + r);
+        Transpose(x);
+        for (int j = 0; j < kGatheredLines; ++j) {
             uint8_t* line = out + static_cast<size_t>(j) * stride + static_cast<size_t>(row);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line), x[j]);
         }
     }
     for (; row < region.imageRows; ++row) {
-        for (int j = 0; j < kColumnBlock; ++j) {
+        for (int j = 0; j < kGatheredLines; ++j) {
             const uint8_t pixel = region.rows[row][firstColumn + j * lineStep];
             out[static_cast<size_t>(j) * stride + static_cast<size_t>(row)] = pixel;
         }
+    }
+}
+// Diagonals of a direction whose pixels in a row lie two columns apart, in
+// order of their number (direction 1: to the left, direction 3: to the
+// right), all inside the region, into line j of `out`, lines `stride` apart.
+// Rows that all of them cross, with their stretch of 32 pixels inside the
+// region, are picked from that stretch into one vector, sixteen rows at a
+// time, and transposed; the other rows go pixel by pixel.
+void GatherDiagonals(const ImageRegion& region, int direction, const std::array<PixelPoint, kGatheredLines>& starts,
+                     const std::array<int, kGatheredLines>& lengths, uint8_t* out, size_t stride) {
+    const int along = direction == 1 ? 1 : -1;  // column step from one row to the next
+    const int apart = -2 * along;               // column step from one diagonal to the next
+    int first = starts[0].row, last = starts[0].row + lengths[0];  // rows of any diagonal
+    int shared = first, sharedLast = last;                          // rows of every diagonal
+    for (size_t j = 1; j < starts.size(); ++j) {
+        first = std::min(first, starts[j].row);
+        last = std::max(last, starts[j].row + lengths[j]);
+        shared = std::max(shared, starts[j].row);
+        sharedLast = std::min(sharedLast, starts[j].row + lengths[j]);
+    }
+    // Diagonal j crosses row r at columnOf(j, r); the stretch starts at the
+    // leftmost of them.
+    auto columnOf = [&](size_t j, int r) { return starts[j].column + (r - starts[j].row) * along; };
+    auto stretchStart = [&](int r) { return columnOf(apart > 0 ? 0 : kGatheredLines - 1, r); };
+    auto pixelByPixel = [&](int r) {
+        for (size_t j = 0; j < starts.size(); ++j) {
+            if (r < starts[j].row || r > starts[j].row + lengths[j]) continue;
+            out[j * stride + static_cast<size_t>(r - starts[j].row)] = region.rows[r][columnOf(j, r)];
+        }
+    };
+    // Lane m of a row's vector is the pixel two m columns right of the
+    // stretch start: diagonal m, or 15 - m when they run to the left.
+    auto diagonalOfLane = [&](size_t m) { return apart > 0 ? m : kGatheredLines - 1 - m; };
+    const __m128i mask = _mm_set1_epi16(0xff);
+    auto blockRow = [&](int r) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(region.rows[r] + stretchStart(r));
+        return _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), mask), _mm_and_si128(_mm_loadu_si128(at + 1), mask));
+    };
+    auto stretchInside = [&](int r) { return stretchStart(r) + 2 * kGatheredLines <= region.columnCount; };
+    int r = first;
+    while (r <= last) {
+        const bool block = r >= shared && r + kGatheredLines - 1 <= sharedLast && stretchInside(r) &&
+                           stretchInside(r + kGatheredLines - 1);
+        if (!block) {
+            pixelByPixel(r++);
+            continue;
+        }
+        __m128i x[kGatheredLines];
+        for (int k = 0; k < kGatheredLines; ++k) x[k] = blockRow(r + k);
+        Transpose(x);
+        for (size_t m = 0; m < starts.size(); ++m) {
+            const size_t j = diagonalOfLane(m);
+            uint8_t* line = out + j * stride + static_cast<size_t>(r - starts[j].row);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line), x[m]);
+        }
+        r += kGatheredLines;
     }
 }
 #endif
@@ -140,7 +201,7 @@ void FinderTable::RemoveAt(int index) {
 FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
-      columns_(static_cast<size_t>(kColumnBlock) * (static_cast<size_t>(lineCapacity) + 1)),
+      gathered_(static_cast<size_t>(kGatheredLines) * (static_cast<size_t>(lineCapacity) + 1)),
       edges_(static_cast<size_t>(lineCapacity) + 1),
       edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
@@ -183,24 +244,14 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
             ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
         }
     }
-    auto scanDiagonals = [&](int direction) {
-        int diagonalThreshold = kInitialThreshold;
-        for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
-            const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
-            const int length = DiagonalLength(region, direction, start);
-            if (length + 1 >= kMinimumLinePixels) {
-                ScanLine(region, {direction, start.column, start.row, length}, diagonalThreshold, true);
-            }
-        }
-    };
-    if (full) scanDiagonals(1);
+    if (full) ScanDiagonals(region, 1);
     DropSingleHits(listA_, indexA_);
     if (effort == ScanEffort::kRows) rowHits_ = listA_;
     if (listA_.empty() || effort == ScanEffort::kRows) return;
 
     threshold = kInitialThreshold;
     ScanColumns(region, lineStep, threshold);
-    if (full) scanDiagonals(3);
+    if (full) ScanDiagonals(region, 3);
     DropSingleHits(listB_, indexB_);
 }
 
@@ -213,12 +264,12 @@ void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& th
     int column = 1;
 #ifdef SYMDEC64_QR_SSE2
     if (length >= 2 && length <= capacity_ && region.imageRows <= region.rowCount) {
-        const int blockWidth = kColumnBlock * lineStep;
+        const int blockWidth = kGatheredLines * lineStep;
         const size_t stride = static_cast<size_t>(capacity_) + 1;
         for (; column + blockWidth <= region.columnCount; column += blockWidth) {
-            GatherColumns(region, column, lineStep, columns_.data(), stride);
-            for (int j = 0; j < kColumnBlock; ++j) {
-                const uint8_t* pixels = columns_.data() + static_cast<size_t>(j) * stride;
+            GatherColumns(region, column, lineStep, gathered_.data(), stride);
+            for (int j = 0; j < kGatheredLines; ++j) {
+                const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
                 ScanPixels(region, {2, column + j * lineStep, 0, length}, pixels, threshold, true);
             }
         }
@@ -227,14 +278,61 @@ void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& th
     for (; column < region.columnCount; column += lineStep) ScanLine(region, {2, column, 0, length}, threshold, true);
 }
 
-void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
+// Diagonals k = 20, 22, ... of a direction in order, each with enough
+// pixels. With SSE2 runs of sixteen scannable ones are gathered together,
+// which reads each row once for the run instead of once a pixel.
+void FinderLocator::ScanDiagonals(const ImageRegion& region, int direction) {
+    int threshold = kInitialThreshold;
+    const int end = region.imageRows + region.imageColumns - 21;
+    auto diagonal = [&](int k) {
+        const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
+        return Line{direction, start.column, start.row, DiagonalLength(region, direction, start)};
+    };
+    auto wanted = [](const Line& line) { return line.length + 1 >= kMinimumLinePixels; };
+    for (int k = 20; k < end;) {
+#ifdef SYMDEC64_QR_SSE2
+        const size_t stride = static_cast<size_t>(capacity_) + 1;
+        std::array<Line, kGatheredLines> run;
+        bool whole = k + 2 * (kGatheredLines - 1) < end;
+        for (int j = 0; whole && j < kGatheredLines; ++j) {
+            run[static_cast<size_t>(j)] = diagonal(k + 2 * j);
+            whole = wanted(run[static_cast<size_t>(j)]) && Scannable(region, run[static_cast<size_t>(j)]);
+        }
+        if (whole) {
+            std::array<PixelPoint, kGatheredLines> starts;
+            std::array<int, kGatheredLines> lengths;
+            for (size_t j = 0; j < starts.size(); ++j) {
+                starts[j] = {run[j].startColumn, run[j].startRow};
+                lengths[j] = run[j].length;
+            }
+            GatherDiagonals(region, direction, starts, lengths, gathered_.data(), stride);
+            for (int j = 0; j < kGatheredLines; ++j) {
+                const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
+                ScanPixels(region, run[static_cast<size_t>(j)], pixels, threshold, true);
+            }
+            k += 2 * kGatheredLines;
+            continue;
+        }
+#endif
+        const Line line = diagonal(k);
+        if (wanted(line)) ScanLine(region, line, threshold, true);
+        k += 2;
+    }
+}
+
+// Whether the line is scanned: two steps or more, within the buffers, and
+// inside the working region from end to end.
+bool FinderLocator::Scannable(const ImageRegion& region, const Line& line) const {
     const Step step = kSteps[line.direction];
     const int endColumn = line.startColumn + line.length * step.column;
     const int endRow = line.startRow + line.length * step.row;
-    if (line.length - 1 < 1 || line.length > capacity_ || !region.Contains(line.startRow, line.startColumn) ||
-        !region.Contains(endRow, endColumn)) {
-        return;
-    }
+    return line.length - 1 >= 1 && line.length <= capacity_ && region.Contains(line.startRow, line.startColumn) &&
+           region.Contains(endRow, endColumn);
+}
+
+void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
+    if (!Scannable(region, line)) return;
+    const Step step = kSteps[line.direction];
     const uint8_t* pixels = pixels_.data();
     if (line.direction == 0) {
         pixels = region.rows[line.startRow] + line.startColumn;

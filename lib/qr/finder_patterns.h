@@ -76,6 +76,8 @@ private:
 
     void ScanAll(const ImageRegion& region, const LocatorOptions& options);
     void ScanColumns(const ImageRegion& region, int lineStep, int& threshold);
+    void ScanDiagonals(const ImageRegion& region, int direction);
+    bool Scannable(const ImageRegion& region, const Line& line) const;
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
     void ScanPixels(const ImageRegion& region, const Line& line, const uint8_t* pixels, int& threshold, bool rescan);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
@@ -89,7 +91,7 @@ private:
 
     int capacity_;
     std::vector<uint8_t> pixels_;  // the current line, when not a row
-    std::vector<uint8_t> columns_;  // a block of columns gathered at once, one line after another
+    std::vector<uint8_t> gathered_;  // lines gathered together, one after another
     std::vector<int> edges_;       // edge positions along it
     std::vector<int> edgePixels_;  // the pixel at which each edge was recorded
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
