@@ -15,13 +15,20 @@ constexpr int kFormatFailed = 3;
 constexpr int kMaxVersionDistance = 6;
 
 // Grey level an eighth of the way into the sorted values from the dark end
-// and from the light end; their sum over 4 is half their midpoint.
-int HalfMidpoint(std::array<uint8_t, kMaxSize>& values, int n) {
+// and from the light end; their sum over 4 is half their midpoint. The two
+// values are read off a histogram, which costs less than selecting them:
+// value `eighth` of the sorted ones from either end is the first grey level
+// whose count from that end passes `eighth`. The counts fit in a byte, as
+// a line holds at most kMaxSize values.
+int HalfMidpoint(const std::array<uint8_t, kMaxSize>& values, int n) {
+    static_assert(kMaxSize <= 255);
+    std::array<uint8_t, 256> histogram{};
+    for (int i = 0; i < n; ++i) ++histogram[values[static_cast<size_t>(i)]];
     const int eighth = n / 8;
-    std::nth_element(values.begin(), values.begin() + eighth, values.begin() + n);
-    const int dark = values[static_cast<size_t>(eighth)];
-    std::nth_element(values.begin(), values.begin() + (n - 1 - eighth), values.begin() + n);
-    const int light = values[static_cast<size_t>(n - 1 - eighth)];
+    int dark = 0;
+    for (int count = histogram[0]; count <= eighth; count += histogram[static_cast<size_t>(dark)]) ++dark;
+    int light = 255;
+    for (int count = histogram[255]; count <= eighth; count += histogram[static_cast<size_t>(light)]) --light;
     return (dark + light) / 4;
 }
 
