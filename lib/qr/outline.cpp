@@ -36,6 +36,34 @@ public:
     }
     bool Moves() const { return dx_ != 0 || dy_ != 0; }
 
+    // `steps` Step() calls from the start, at most as many as reach the end
+    // point, each position handed to `visit`. Up to the end point the major
+    // axis steps every time, so only the minor one is tested.
+    template <typename Visit>
+    void Walk(int steps, Visit&& visit) {
+        if (dx_ >= -dy_) {
+            for (int k = 0; k < steps; ++k) {
+                if (2 * error_ <= dx_) {
+                    error_ += dx_;
+                    y_ += sy_;
+                }
+                error_ += dy_;
+                x_ += sx_;
+                visit(PixelPoint{x_, y_});
+            }
+        } else {
+            for (int k = 0; k < steps; ++k) {
+                if (2 * error_ >= dy_) {
+                    error_ += dy_;
+                    x_ += sx_;
+                }
+                error_ += dx_;
+                y_ += sy_;
+                visit(PixelPoint{x_, y_});
+            }
+        }
+    }
+
 private:
     int x_, y_, dx_, dy_, sx_, sy_, error_;
 };
@@ -138,14 +166,13 @@ void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoi
     points[2] = at;
     values[2] = previous;
     const int end = steps + 3;
-    for (int slot = 3; slot < end; ++slot) {
-        walk.Step();
-        const PixelPoint next = walk.At();
+    int slot = 3;
+    walk.Walk(steps, [&](PixelPoint next) {
         points[slot] = next;
         const int value = region.At(next.row, next.column);
-        values[slot] = value;
+        values[slot++] = value;
         ++histogram[static_cast<size_t>(value)];
-    }
+    });
     // The steepest steps a stretch starts from: the detector's own for the
     // first, none for later ones.
     auto steepestFallFrom = [&](int from) { return from == 3 ? -detector.steepestFall : 0; };
