@@ -145,10 +145,13 @@ void Sample(const ImageRegion& region, QrWorkspace& ws, double dx, double dy) {
     ws.darkest = 255;
     ws.lightest = 0;
     ws.sampleSum = 0;
+    // The same u for every row: computed once per column.
+    std::array<double, kMaxSize> us{};
+    for (int j = 0; j < n; ++j) us[static_cast<size_t>(j)] = (j + dx + 0.5) / n;
     for (int i = 0; i < n; ++i) {
         const double v = (i + dy + 0.5) / n;
         for (int j = 0; j < n; ++j) {
-            const double u = (j + dx + 0.5) / n;
+            const double u = us[static_cast<size_t>(j)];
             PointF p{0.0, 0.0};
             const double w = ws.transform.Denominator(u, v);
             if (!ws.transform.degenerate && w >= 0.8 && w <= 1.3) p = ws.transform.Map(u, v);
