@@ -24,9 +24,12 @@ constexpr int kMaxLineCapacity = 1 << 20;
 int32_t UnsignedAtMost(int32_t value, int32_t max) { return static_cast<uint32_t>(value) > static_cast<uint32_t>(max) ? 0 : value; }
 
 void InvertRegion(const ImageRegion& region) {
+    // The width in a local: a pixel store could otherwise change it, which
+    // would keep the loop from being vectorised.
+    const int columns = region.columnCount;
     for (int row = 0; row < region.rowCount; ++row) {
         unsigned char* pixels = region.rows[row];
-        for (int column = 0; column < region.columnCount; ++column) pixels[column] = static_cast<unsigned char>(255 - pixels[column]);
+        for (int column = 0; column < columns; ++column) pixels[column] = static_cast<unsigned char>(255 - pixels[column]);
     }
 }
 

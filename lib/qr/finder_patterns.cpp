@@ -18,6 +18,8 @@ constexpr int kMinimumLinePixels = 20;
 constexpr int kFillReachLimit = 39;
 constexpr int kFillMapSide = 80;
 constexpr int kFillStackLimit = 4992;
+// Columns or diagonals gathered at once: as many as a vector holds pixels.
+constexpr int kGatheredLines = 16;
 
 struct Step {
     int column;
@@ -82,6 +84,113 @@ int64_t Area2(const std::array<PixelPoint, 4>& q) {
     return area < 0 ? -area : area;
 }
 
+#ifdef SYMDEC64_QR_SSE2
+// A block of 16 x 16 pixels, vector r holding row r, transposed: four
+// rounds of interleaving vectors r and r + 8.
+void Transpose(__m128i (&x)[kGatheredLines]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i y[kGatheredLines];
+        for (int r = 0; r < kGatheredLines / 2; ++r) {
+            y[2 * r] = _mm_unpacklo_epi8(x[r], x[r + kGatheredLines / 2]);
+            y[2 * r + 1] = _mm_unpackhi_epi8(x[r], x[r + kGatheredLines / 2]);
+        }
+        std::copy(y, y + kGatheredLines, x);
+    }
+}
+
+// The columns firstColumn + j * lineStep (j < 16, lineStep 2 or 4, all
+// within the region, as are the rows of the image) into line j of `out`,
+// lines `stride` apart: a row's pixels of the block are picked from its
+// stretch of 16 * lineStep pixels into one vector, and blocks of sixteen
+// such rows are transposed.
+void GatherColumns(const ImageRegion& region, int firstColumn, int lineStep, uint8_t* out, size_t stride) {
+    auto blockRow = [&](int row) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(region.rows[row] + firstColumn);
+        // The low byte of each 16-bit (lineStep 2) or 32-bit (lineStep 4) lane.
+        auto lowBytes = [&](int k, __m128i mask) { return _mm_and_si128(_mm_loadu_si128(at + k), mask); };
+        if (lineStep == 2) {
+            const __m128i mask = _mm_set1_epi16(0xff);
+            return _mm_packus_epi16(lowBytes(0, mask), lowBytes(1, mask));
+        }
+        const __m128i mask = _mm_set1_epi32(0xff);
+        return _mm_packus_epi16(_mm_packs_epi32(lowBytes(0, mask), lowBytes(1, mask)),
+                                _mm_packs_epi32(lowBytes(2, mask), lowBytes(3, mask)));
+    };
+    int row = 0;
+    for (; row + kGatheredLines <= region.imageRows; row += kGatheredLines) {
+        __m128i x[kGatheredLines];
+        for (int r = 0; r < kGatheredLines; ++r) x[r] = blockRow(row + r);
+        Transpose(x);
+        for (int j = 0; j < kGatheredLines; ++j) {
+            uint8_t* line = out + static_cast<size_t>(j) * stride + static_cast<size_t>(row);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line), x[j]);
+        }
+    }
+    for (; row < region.imageRows; ++row) {
+        for (int j = 0; j < kGatheredLines; ++j) {
+            const uint8_t pixel = region.rows[row][firstColumn + j * lineStep];
+            out[static_cast<size_t>(j) * stride + static_cast<size_t>(row)] = pixel;
+        }
+    }
+}
+// Diagonals of a direction whose pixels in a row lie two columns apart, in
+// order of their number (direction 1: to the left, direction 3: to the
+// right), all inside the region, into line j of `out`, lines `stride` apart.
+// Rows that all of them cross, with their stretch of 32 pixels inside the
+// region, are picked from that stretch into one vector, sixteen rows at a
+// time, and transposed; the other rows go pixel by pixel.
+void GatherDiagonals(const ImageRegion& region, int direction, const std::array<PixelPoint, kGatheredLines>& starts,
+                     const std::array<int, kGatheredLines>& lengths, uint8_t* out, size_t stride) {
+    const int along = direction == 1 ? 1 : -1;  // column step from one row to the next
+    const int apart = -2 * along;               // column step from one diagonal to the next
+    int first = starts[0].row, last = starts[0].row + lengths[0];  // rows of any diagonal
+    int shared = first, sharedLast = last;                          // rows of every diagonal
+    for (size_t j = 1; j < starts.size(); ++j) {
+        first = std::min(first, starts[j].row);
+        last = std::max(last, starts[j].row + lengths[j]);
+        shared = std::max(shared, starts[j].row);
+        sharedLast = std::min(sharedLast, starts[j].row + lengths[j]);
+    }
+    // Diagonal j crosses row r at columnOf(j, r); the stretch starts at the
+    // leftmost of them.
+    auto columnOf = [&](size_t j, int r) { return starts[j].column + (r - starts[j].row) * along; };
+    auto stretchStart = [&](int r) { return columnOf(apart > 0 ? 0 : kGatheredLines - 1, r); };
+    auto pixelByPixel = [&](int r) {
+        for (size_t j = 0; j < starts.size(); ++j) {
+            if (r < starts[j].row || r > starts[j].row + lengths[j]) continue;
+            out[j * stride + static_cast<size_t>(r - starts[j].row)] = region.rows[r][columnOf(j, r)];
+        }
+    };
+    // Lane m of a row's vector is the pixel two m columns right of the
+    // stretch start: diagonal m, or 15 - m when they run to the left.
+    auto diagonalOfLane = [&](size_t m) { return apart > 0 ? m : kGatheredLines - 1 - m; };
+    const __m128i mask = _mm_set1_epi16(0xff);
+    auto blockRow = [&](int r) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(region.rows[r] + stretchStart(r));
+        return _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), mask), _mm_and_si128(_mm_loadu_si128(at + 1), mask));
+    };
+    auto stretchInside = [&](int r) { return stretchStart(r) + 2 * kGatheredLines <= region.columnCount; };
+    int r = first;
+    while (r <= last) {
+        const bool block = r >= shared && r + kGatheredLines - 1 <= sharedLast && stretchInside(r) &&
+                           stretchInside(r + kGatheredLines - 1);
+        if (!block) {
+            pixelByPixel(r++);
+            continue;
+        }
+        __m128i x[kGatheredLines];
+        for (int k = 0; k < kGatheredLines; ++k) x[k] = blockRow(r + k);
+        Transpose(x);
+        for (size_t m = 0; m < starts.size(); ++m) {
+            const size_t j = diagonalOfLane(m);
+            uint8_t* line = out + j * stride + static_cast<size_t>(r - starts[j].row);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line), x[m]);
+        }
+        r += kGatheredLines;
+    }
+}
+#endif
+
 }  // namespace
 
 void FinderTable::RemoveAt(int index) {
@@ -92,6 +201,7 @@ void FinderTable::RemoveAt(int index) {
 FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
+      gathered_(static_cast<size_t>(kGatheredLines) * (static_cast<size_t>(lineCapacity) + 1)),
       edges_(static_cast<size_t>(lineCapacity) + 1),
       edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
@@ -134,37 +244,95 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
             ScanLine(region, {0, 0, row, region.imageColumns - 1}, threshold, true);
         }
     }
-    auto scanDiagonals = [&](int direction) {
-        int diagonalThreshold = kInitialThreshold;
-        for (int k = 20; k < region.imageRows + region.imageColumns - 21; k += 2) {
-            const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
-            const int length = DiagonalLength(region, direction, start);
-            if (length + 1 >= kMinimumLinePixels) {
-                ScanLine(region, {direction, start.column, start.row, length}, diagonalThreshold, true);
-            }
-        }
-    };
-    if (full) scanDiagonals(1);
+    if (full) ScanDiagonals(region, 1);
     DropSingleHits(listA_, indexA_);
     if (effort == ScanEffort::kRows) rowHits_ = listA_;
     if (listA_.empty() || effort == ScanEffort::kRows) return;
 
     threshold = kInitialThreshold;
-    for (int column = 1; column < region.columnCount; column += lineStep) {
-        ScanLine(region, {2, column, 0, region.imageRows - 1}, threshold, true);
-    }
-    if (full) scanDiagonals(3);
+    ScanColumns(region, lineStep, threshold);
+    if (full) ScanDiagonals(region, 3);
     DropSingleHits(listB_, indexB_);
 }
 
-void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
+// Columns 1, 1 + lineStep, ... in order. With SSE2 they are gathered in
+// blocks, which read each row once for the whole block instead of once a
+// pixel; the last ones, and every column when the columns are not whole
+// lines of the region, go one at a time.
+void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& threshold) {
+    const int length = region.imageRows - 1;
+    int column = 1;
+#ifdef SYMDEC64_QR_SSE2
+    if (length >= 2 && length <= capacity_ && region.imageRows <= region.rowCount) {
+        const int blockWidth = kGatheredLines * lineStep;
+        const size_t stride = static_cast<size_t>(capacity_) + 1;
+        for (; column + blockWidth <= region.columnCount; column += blockWidth) {
+            GatherColumns(region, column, lineStep, gathered_.data(), stride);
+            for (int j = 0; j < kGatheredLines; ++j) {
+                const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
+                ScanPixels(region, {2, column + j * lineStep, 0, length}, pixels, threshold, true);
+            }
+        }
+    }
+#endif
+    for (; column < region.columnCount; column += lineStep) ScanLine(region, {2, column, 0, length}, threshold, true);
+}
+
+// Diagonals k = 20, 22, ... of a direction in order, each with enough
+// pixels. With SSE2 runs of sixteen scannable ones are gathered together,
+// which reads each row once for the run instead of once a pixel.
+void FinderLocator::ScanDiagonals(const ImageRegion& region, int direction) {
+    int threshold = kInitialThreshold;
+    const int end = region.imageRows + region.imageColumns - 21;
+    auto diagonal = [&](int k) {
+        const PixelPoint start = DiagonalStart(direction, k, region.imageColumns);
+        return Line{direction, start.column, start.row, DiagonalLength(region, direction, start)};
+    };
+    auto wanted = [](const Line& line) { return line.length + 1 >= kMinimumLinePixels; };
+    for (int k = 20; k < end;) {
+#ifdef SYMDEC64_QR_SSE2
+        const size_t stride = static_cast<size_t>(capacity_) + 1;
+        std::array<Line, kGatheredLines> run;
+        bool whole = k + 2 * (kGatheredLines - 1) < end;
+        for (int j = 0; whole && j < kGatheredLines; ++j) {
+            run[static_cast<size_t>(j)] = diagonal(k + 2 * j);
+            whole = wanted(run[static_cast<size_t>(j)]) && Scannable(region, run[static_cast<size_t>(j)]);
+        }
+        if (whole) {
+            std::array<PixelPoint, kGatheredLines> starts;
+            std::array<int, kGatheredLines> lengths;
+            for (size_t j = 0; j < starts.size(); ++j) {
+                starts[j] = {run[j].startColumn, run[j].startRow};
+                lengths[j] = run[j].length;
+            }
+            GatherDiagonals(region, direction, starts, lengths, gathered_.data(), stride);
+            for (int j = 0; j < kGatheredLines; ++j) {
+                const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
+                ScanPixels(region, run[static_cast<size_t>(j)], pixels, threshold, true);
+            }
+            k += 2 * kGatheredLines;
+            continue;
+        }
+#endif
+        const Line line = diagonal(k);
+        if (wanted(line)) ScanLine(region, line, threshold, true);
+        k += 2;
+    }
+}
+
+// Whether the line is scanned: two steps or more, within the buffers, and
+// inside the working region from end to end.
+bool FinderLocator::Scannable(const ImageRegion& region, const Line& line) const {
     const Step step = kSteps[line.direction];
     const int endColumn = line.startColumn + line.length * step.column;
     const int endRow = line.startRow + line.length * step.row;
-    if (line.length - 1 < 1 || line.length > capacity_ || !region.Contains(line.startRow, line.startColumn) ||
-        !region.Contains(endRow, endColumn)) {
-        return;
-    }
+    return line.length - 1 >= 1 && line.length <= capacity_ && region.Contains(line.startRow, line.startColumn) &&
+           region.Contains(endRow, endColumn);
+}
+
+void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
+    if (!Scannable(region, line)) return;
+    const Step step = kSteps[line.direction];
     const uint8_t* pixels = pixels_.data();
     if (line.direction == 0) {
         pixels = region.rows[line.startRow] + line.startColumn;
@@ -174,6 +342,13 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
         uint8_t* out = pixels_.data();
         for (int i = 0, column = line.startColumn; i <= line.length; ++i, column += step.column) out[i] = rows[i][column];
     }
+    ScanPixels(region, line, pixels, threshold, rescan);
+}
+
+// The scan of a line whose pixels are at hand; a line with a hit has its
+// neighbour scanned as well when `rescan` is set.
+void FinderLocator::ScanPixels(const ImageRegion& region, const Line& line, const uint8_t* pixels, int& threshold,
+                               bool rescan) {
     const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
     if (!AddPatternHits(line, edgeCount) || !rescan) return;
 
@@ -195,9 +370,6 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
 
 namespace {
 
-// Pixels the quiet-stretch fast path takes at once.
-constexpr int kStretch = 16;
-
 // The scan of one line while one transition is followed.
 struct TransitionScan {
     const uint8_t* p;
@@ -206,9 +378,8 @@ struct TransitionScan {
     int i = 0;  // the pixel whose step comes next
     int minimum = 0;
     int maximum = 0;
-    int quietFrom = 0;  // no edge since this pixel
-    int steepest = 0;   // steepest step of the transition so far, as a positive value
-    int position = 0;   // the pixel after that step
+    int steepest = 0;  // steepest step of the transition so far, as a positive value
+    int position = 0;  // the pixel after that step
 };
 
 // A step in the direction of the transition: positive as it goes.
@@ -218,61 +389,72 @@ int DirectedStep(const uint8_t* p, int k) {
 }
 
 #ifdef SYMDEC64_QR_SSE2
-// Running maximum across the eight 16-bit lanes, lane 0 first; the zeros
-// shifted in never win, as every lane holds a value of 0 or more.
+// Pixels the vector scan takes at once.
+constexpr int kLanes = 16;
+
+// Running maximum across the sixteen byte lanes, lane 0 first; the zeros
+// shifted in never win.
 __m128i PrefixMaximum(__m128i v) {
-    v = _mm_max_epi16(v, _mm_slli_si128(v, 2));
-    v = _mm_max_epi16(v, _mm_slli_si128(v, 4));
-    return _mm_max_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 1));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 2));
+    v = _mm_max_epu8(v, _mm_slli_si128(v, 4));
+    return _mm_max_epu8(v, _mm_slli_si128(v, 8));
 }
 
-// Eight pixels of the pixel-by-pixel scan of FollowTransition at once, from
-// pixel i (p[i + 8] must exist): lane j holds the extremes and the steepest
-// step as they stand when pixel i + j is tested, so the end condition is
-// found for all eight in one go, without the branch that noise makes
-// unpredictable. Returns the lane where the transition ended, or 8 with the
-// state moved past all eight pixels.
+// Lanes where a is greater than b, both unsigned bytes, as all ones.
+__m128i GreaterThan(__m128i a, __m128i b) {
+    return _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(a, b), _mm_setzero_si128()), _mm_set1_epi8(-1));
+}
+
+// The last lane of a vector of bytes.
+int LastLane(__m128i v) { return _mm_extract_epi16(v, 7) >> 8; }
+
+// Sixteen pixels of the pixel-by-pixel scan of FollowTransition at once,
+// from pixel i (p[i + 16] must exist): lane j holds the extremes and the
+// steepest step as they stand when pixel i + j is tested, so the end
+// condition is found for all sixteen in one go, without the branch that
+// noise makes unpredictable. Steps against the transition count as 0, which
+// never beats the steepest step, and a signal below its minimum has not come
+// back: unsigned saturating differences give both. Returns the lane where the
+// transition ended, or 16 with the state moved past all sixteen pixels.
 template <bool kFall>
-int EightPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, int& steepest, int& position) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i current = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
-    const __m128i next = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + 1)), zero);
-    const __m128i steps = kFall ? _mm_sub_epi16(current, next) : _mm_sub_epi16(next, current);
+int SixteenPixels(const uint8_t* p, int i, int limit, int& minimum, int& maximum, int& steepest, int& position) {
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i steps = kFall ? _mm_subs_epu8(current, next) : _mm_subs_epu8(next, current);
     // Lane j takes pixels i .. i + j - 1 and steps i .. i + j - 1 after the
     // state so far in lane 0; the minimum runs as the maximum of 255 - value.
-    const __m128i earlier = _mm_slli_si128(current, 2);
-    const __m128i high = PrefixMaximum(_mm_insert_epi16(earlier, maximum, 0));
-    const __m128i lowFromTop = PrefixMaximum(_mm_insert_epi16(_mm_sub_epi16(full, earlier), 255 - minimum, 0));
-    const __m128i low = _mm_sub_epi16(full, lowFromTop);
-    const __m128i steep =
-        PrefixMaximum(_mm_insert_epi16(_mm_max_epi16(_mm_slli_si128(steps, 2), zero), steepest, 0));
-    const __m128i contrast = _mm_cmpgt_epi16(_mm_sub_epi16(high, low), _mm_set1_epi16(static_cast<short>(limit)));
-    const __m128i back = kFall ? _mm_sub_epi16(next, low) : _mm_sub_epi16(high, next);
-    const __m128i ends = _mm_and_si128(contrast, _mm_cmpgt_epi16(back, _mm_srai_epi16(steep, 2)));
+    const __m128i complement = _mm_set1_epi8(-1);
+    const __m128i high = PrefixMaximum(_mm_or_si128(_mm_slli_si128(current, 1), _mm_cvtsi32_si128(maximum)));
+    const __m128i earlierComplement = _mm_slli_si128(_mm_xor_si128(current, complement), 1);
+    const __m128i low =
+        _mm_xor_si128(PrefixMaximum(_mm_or_si128(earlierComplement, _mm_cvtsi32_si128(255 - minimum))), complement);
+    const __m128i steep = PrefixMaximum(_mm_or_si128(_mm_slli_si128(steps, 1), _mm_cvtsi32_si128(steepest)));
+    const __m128i contrast = GreaterThan(_mm_sub_epi8(high, low), _mm_set1_epi8(static_cast<char>(limit)));
+    const __m128i back = kFall ? _mm_subs_epu8(next, low) : _mm_subs_epu8(high, next);
+    const __m128i quarter = _mm_and_si128(_mm_srli_epi16(steep, 2), _mm_set1_epi8(0x3f));
+    const __m128i ends = _mm_and_si128(contrast, GreaterThan(back, quarter));
     const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    alignas(16) int16_t highs[8], lows[8], steeps[8], values[8], stepValues[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(steeps), steep);
-    int lane = 8;
+    int lane = kLanes;
     int newSteepest;
     if (endMask != 0) {
-        lane = std::countr_zero(endMask) / 2;
+        lane = std::countr_zero(endMask);
+        alignas(16) uint8_t highs[kLanes], lows[kLanes], steeps[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(steeps), steep);
         maximum = highs[lane];
         minimum = lows[lane];
         newSteepest = steeps[lane];
     } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(values), current);
-        _mm_store_si128(reinterpret_cast<__m128i*>(stepValues), steps);
-        maximum = std::max<int>(highs[7], values[7]);
-        minimum = std::min<int>(lows[7], values[7]);
-        newSteepest = std::max<int>(steeps[7], stepValues[7]);
+        maximum = LastLane(_mm_max_epu8(high, current));
+        minimum = LastLane(_mm_min_epu8(low, current));
+        newSteepest = LastLane(_mm_max_epu8(steep, steps));
     }
     if (newSteepest > steepest) {
         // The first step that reached the new steepest value holds it.
-        const __m128i reached = _mm_cmpeq_epi16(steps, _mm_set1_epi16(static_cast<short>(newSteepest)));
-        position = i + std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reached))) / 2 + 1;
+        const __m128i reached = _mm_cmpeq_epi8(steps, _mm_set1_epi8(static_cast<char>(newSteepest)));
+        position = i + std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reached))) + 1;
         steepest = newSteepest;
     }
     return lane;
@@ -288,70 +470,39 @@ bool FollowTransition(TransitionScan& s) {
     const uint8_t* p = s.p;
     const int pixelCount = s.pixelCount;
     const int limit = s.limit;
-    int i = s.i, minimum = s.minimum, maximum = s.maximum, quietFrom = s.quietFrom;
+    int i = s.i, minimum = s.minimum, maximum = s.maximum;
     int steepest = s.steepest, position = s.position;
     bool ended = false;
-    while (i + 1 < pixelCount) {
-        // Fast path over quiet stretches: while the extremes, including a
-        // whole stretch of pixels, stay within the limit, no transition can
-        // end there and only the extremes and the steepest step move.
-        if (i - quietFrom >= kStretch && i + kStretch < pixelCount) {
-            int low = minimum, high = maximum, steep = steepest;
-            for (int k = i; k < i + kStretch; ++k) {
-                low = std::min(low, static_cast<int>(p[k]));
-                high = std::max(high, static_cast<int>(p[k]));
-                steep = std::max(steep, DirectedStep<kFall>(p, k));
-            }
-            if (high - low <= limit) {
-                // The first step that reaches a new steepest value holds it.
-                if (steep > steepest) {
-                    int k = i;
-                    while (DirectedStep<kFall>(p, k) != steep) ++k;
-                    position = k + 1;
-                    steepest = steep;
-                }
-                minimum = low;
-                maximum = high;
-                i += kStretch;
-                continue;
-            }
-            quietFrom = i;  // busy: try again a stretch later
-        }
-        // Pixel by pixel up to where a quiet stretch may be tried again.
-        const int slowEnd = std::min(pixelCount - 1, std::max(quietFrom + kStretch, i + 1));
 #ifdef SYMDEC64_QR_SSE2
-        while (slowEnd - i >= 8) {
-            const int lane = EightPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
-            i += lane;
-            if (lane < 8) {
-                ended = true;
-                break;
-            }
+    while (i + kLanes < pixelCount) {
+        const int lane = SixteenPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
+        i += lane;
+        if (lane < kLanes) {
+            ended = true;
+            break;
         }
-        if (ended) break;
+    }
 #endif
-        for (; i < slowEnd; ++i) {
-            const int current = p[i];
-            const int next = p[i + 1];
-            // steepest is never negative: a quarter of it is a shift.
-            if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
-                ended = true;
-                break;
-            }
-            // Masks rather than a branch: in noise this update is unpredictable.
-            const int step = kFall ? current - next : next - current;
-            const int mask = -static_cast<int>(step > steepest);
-            steepest = (step & mask) | (steepest & ~mask);
-            position = ((i + 1) & mask) | (position & ~mask);
-            minimum = std::min(minimum, current);
-            maximum = std::max(maximum, current);
+    // Pixel by pixel: the line's last pixels, or every pixel without SSE2.
+    for (; !ended && i + 1 < pixelCount; ++i) {
+        const int current = p[i];
+        const int next = p[i + 1];
+        // steepest is never negative: a quarter of it is a shift.
+        if (maximum - minimum > limit && (kFall ? next - minimum : maximum - next) > (steepest >> 2)) {
+            ended = true;
+            break;
         }
-        if (ended) break;
+        // Masks rather than a branch: in noise this update is unpredictable.
+        const int step = kFall ? current - next : next - current;
+        const int mask = -static_cast<int>(step > steepest);
+        steepest = (step & mask) | (steepest & ~mask);
+        position = ((i + 1) & mask) | (position & ~mask);
+        minimum = std::min(minimum, current);
+        maximum = std::max(maximum, current);
     }
     s.i = i;
     s.minimum = minimum;
     s.maximum = maximum;
-    s.quietFrom = quietFrom;
     s.steepest = steepest;
     s.position = position;
     return ended;
@@ -418,7 +569,6 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
         } else {
             s.minimum = s.maximum;
         }
-        s.quietFrom = s.i;
         lookingForFall = !lookingForFall;
     }
     if (edgeCount < 3) return 0;
@@ -427,31 +577,83 @@ int FinderLocator::FindEdges(const uint8_t* p, int pixelCount, int& threshold) {
     return edgeCount;
 }
 
+namespace {
+
+// Whether the window of six edges from e misses the 1:1:3:1:1 ratio: each
+// run within half a module of its ideal. Every test is made and the results
+// combined without branches: in noise, which run fails first is
+// unpredictable, and almost every window fails one.
+bool RatioFails(const int* e) {
+    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
+    const int total = e[5] - e[0];
+    int fails = total < 7;
+    for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
+    return fails != 0;
+}
+
+#ifdef SYMDEC64_QR_SSE2
+// RatioFails for the four windows from e, e + 2, e + 4 and e + 6 (e[11]
+// must exist) in 32-bit lanes: bit j of the result is set when window j
+// fails.
+unsigned FourRatiosFail(const int* e) {
+    // Edge k + 2j of window j for edges k and k + 1 at once.
+    auto pair = [&](int k, __m128& even, __m128& odd) {
+        const __m128 first = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)));
+        const __m128 second = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k + 4)));
+        even = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 edges[6];
+    pair(0, edges[0], edges[1]);
+    pair(2, edges[2], edges[3]);
+    pair(4, edges[4], edges[5]);
+    auto edge = [&](int k) { return _mm_castps_si128(edges[k]); };
+    const __m128i total = _mm_sub_epi32(edge(5), edge(0));
+    const __m128i thrice = _mm_add_epi32(_mm_add_epi32(total, total), total);
+    __m128i fails = _mm_cmplt_epi32(total, _mm_set1_epi32(7));
+    for (int k = 0; k < 5; ++k) {
+        const __m128i run = _mm_sub_epi32(edge(k + 1), edge(k));
+        const __m128i seven = _mm_sub_epi32(_mm_slli_epi32(run, 3), run);
+        const __m128i off = _mm_sub_epi32(seven, k == 2 ? thrice : total);
+        const __m128i sign = _mm_srai_epi32(off, 31);
+        const __m128i twiceAbs = _mm_slli_epi32(_mm_sub_epi32(_mm_xor_si128(off, sign), sign), 1);
+        fails = _mm_or_si128(fails, _mm_cmpgt_epi32(twiceAbs, total));
+    }
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fails)));
+}
+#endif
+
+}  // namespace
+
 // Windows of six edges (dark, light, dark, light, dark runs) in the ratio
 // 1:1:3:1:1, each run within half a module of its ideal, the two outer
 // halves balanced. Returns whether the line gave a hit.
 bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
-    static constexpr int kRatio[5] = {1, 1, 3, 1, 1};
     const Step step = kSteps[line.direction];
+    const int* edges = edges_.data();
     bool hit = false;
-    for (int i = 0; i + 5 < edgeCount; i += 2) {
-        const int* e = &edges_[static_cast<size_t>(i)];
-        const int total = e[5] - e[0];
-        // Every test is made and the results combined without branches: in
-        // noise, which run fails first is unpredictable, and almost every
-        // window fails one.
-        int fails = total < 7;
-        for (int k = 0; k < 5; ++k) fails |= 2 * std::abs(7 * (e[k + 1] - e[k]) - kRatio[k] * total) > total;
-        if (fails != 0) continue;
+    auto addIfBalanced = [&](const int* e) {
         const int left = e[2] - e[0];
         const int right = e[5] - e[3];
-        if (left > right * 13 / 8 || right > left * 13 / 8) continue;
+        if (left > right * 13 / 8 || right > left * 13 / 8) return;
         auto at = [&](int offset) {
             return PixelPoint{line.startColumn + offset * step.column, line.startRow + offset * step.row};
         };
         const bool a = line.direction < 2;
         AddHit(a ? listA_ : listB_, a ? indexA_ : indexB_, at(e[0]), at(e[5] - 1), (e[3] - 1) - e[2] + 1);
         hit = true;
+    };
+    int i = 0;
+#ifdef SYMDEC64_QR_SSE2
+    // Four windows at a time while their last edge exists; those that pass
+    // go on in order.
+    for (; i + 11 < edgeCount; i += 8) {
+        const unsigned passes = ~FourRatiosFail(edges + i) & 0xfu;
+        for (unsigned left = passes; left != 0; left &= left - 1) addIfBalanced(edges + i + 2 * std::countr_zero(left));
+    }
+#endif
+    for (; i + 5 < edgeCount; i += 2) {
+        if (!RatioFails(edges + i)) addIfBalanced(edges + i);
     }
     return hit;
 }

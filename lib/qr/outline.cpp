@@ -36,6 +36,34 @@ public:
     }
     bool Moves() const { return dx_ != 0 || dy_ != 0; }
 
+    // `steps` Step() calls from the start, at most as many as reach the end
+    // point, each position handed to `visit`. Up to the end point the major
+    // axis steps every time, so only the minor one is tested.
+    template <typename Visit>
+    void Walk(int steps, Visit&& visit) {
+        if (dx_ >= -dy_) {
+            for (int k = 0; k < steps; ++k) {
+                if (2 * error_ <= dx_) {
+                    error_ += dx_;
+                    y_ += sy_;
+                }
+                error_ += dy_;
+                x_ += sx_;
+                visit(PixelPoint{x_, y_});
+            }
+        } else {
+            for (int k = 0; k < steps; ++k) {
+                if (2 * error_ >= dy_) {
+                    error_ += dy_;
+                    x_ += sx_;
+                }
+                error_ += dx_;
+                y_ += sy_;
+                visit(PixelPoint{x_, y_});
+            }
+        }
+    }
+
 private:
     int x_, y_, dx_, dy_, sx_, sy_, error_;
 };
@@ -102,14 +130,34 @@ struct TransitionDetector {
     }
 };
 
+// The steepest fall (kFall) or rise among the steps into slots from .. to,
+// against `steepest` so far (a fall counted positive): the first step that
+// beats it gives `slot`, that of the step's dark pixel.
+template <bool kFall>
+void SteepestStep(const int* values, int from, int to, int& steepest, int& slot) {
+    for (int s = from; s <= to; ++s) {
+        const int step = kFall ? values[s - 1] - values[s] : values[s] - values[s - 1];
+        if (step > steepest) {
+            steepest = step;
+            slot = kFall ? s : s - 1;
+        }
+    }
+}
+
 // The detector's work over the `steps` pixels after the walk's current one,
-// all inside the region: the same steps as TransitionDetector::Step, in two
-// passes that each keep their state in registers. The walk first gathers the
-// pixels (pixel k of the segment in slot k + 3 of `points` and `values`,
-// slot 2 the walk's current pixel, slots 0 and 1 the detector's points so
-// far); the detector then keeps its steepest steps as slots, selected by
-// masks rather than branches, which noise makes unpredictable. Leaves walk,
-// at, previous and the detector as the step-by-step walk would.
+// all inside the region: the same transitions, entry and exit as
+// TransitionDetector::Step. The walk first gathers the pixels (pixel k of
+// the segment in slot k + 3 of `points` and `values`, slot 2 the walk's
+// current pixel, slots 0 and 1 the detector's points so far). The
+// transitions are then found from the extremes alone, and the steepest
+// steps looked for only in the stretches that give a point: that of the
+// first fall (the entry), of the last rise (the exit), and the stretch
+// still open at the end when the walk goes on in dark. With a positive
+// threshold a recognised transition always holds a step its way, so its
+// stretch never takes its point from an earlier one. Leaves walk, at,
+// previous and the detector as the step-by-step walk would; the detector's
+// extremes, steepest steps and points only when it ends in dark, the only
+// case in which it is used further.
 void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoint& at, int& previous,
                  TransitionDetector& detector, std::array<int, 256>& histogram, PixelPoint* points, int* values,
                  PixelPoint& entry, bool& hasEntry, PixelPoint& exit, bool& hasExit) {
@@ -118,53 +166,68 @@ void WalkSegment(const ImageRegion& region, int steps, Bresenham& walk, PixelPoi
     points[2] = at;
     values[2] = previous;
     const int end = steps + 3;
-    for (int slot = 3; slot < end; ++slot) {
-        walk.Step();
-        const PixelPoint next = walk.At();
+    int slot = 3;
+    walk.Walk(steps, [&](PixelPoint next) {
         points[slot] = next;
         const int value = region.At(next.row, next.column);
-        values[slot] = value;
+        values[slot++] = value;
         ++histogram[static_cast<size_t>(value)];
-    }
-    int fallIndex = 0, riseIndex = 1;
-    int steepestFall = detector.steepestFall, steepestRise = detector.steepestRise;
+    });
+    // The steepest steps a stretch starts from: the detector's own for the
+    // first, none for later ones.
+    auto steepestFallFrom = [&](int from) { return from == 3 ? -detector.steepestFall : 0; };
+    auto steepestRiseFrom = [&](int from) { return from == 3 ? detector.steepestRise : 0; };
     int low = detector.low, high = detector.high;
     bool dark = detector.dark;
     const int threshold = detector.threshold;
-    for (int slot = 3; slot < end; ++slot) {
-        const int value = values[slot];
-        const int step = value - values[slot - 1];
-        const int fallMask = -static_cast<int>(step < steepestFall);
-        fallIndex = (slot & fallMask) | (fallIndex & ~fallMask);  // first dark pixel of the step
-        steepestFall = std::min(steepestFall, step);
-        const int riseMask = -static_cast<int>(step > steepestRise);
-        riseIndex = ((slot - 1) & riseMask) | (riseIndex & ~riseMask);  // last dark pixel of the step
-        steepestRise = std::max(steepestRise, step);
-        high = std::max(high, value);
-        low = std::min(low, value);
-        if (!(dark ? value - low > threshold : high - value > threshold)) continue;
+    int from = 3;  // the first slot since the last transition
+    int riseFrom = 0, riseTo = -1;  // the stretch of the last rise
+    for (int slot = 3;; ++slot) {
+        // In dark only a rise from the minimum ends the stretch, in light
+        // only a fall from the maximum: the other extreme waits.
+        if (dark) {
+            for (; slot < end && values[slot] - (low = std::min(low, values[slot])) <= threshold; ++slot) {}
+        } else {
+            for (; slot < end && (high = std::max(high, values[slot])) - values[slot] <= threshold; ++slot) {}
+        }
+        if (slot == end) break;
         dark = !dark;
         ++detector.transitions;
-        low = high = value;
-        steepestFall = steepestRise = 0;
+        low = high = values[slot];
         if (dark && !hasEntry) {
-            entry = points[fallIndex];
+            int steepest = steepestFallFrom(from), fallSlot = 0;
+            SteepestStep<true>(values, from, slot, steepest, fallSlot);
+            entry = points[fallSlot];
             hasEntry = true;
         }
         if (!dark) {
-            exit = points[riseIndex];
-            hasExit = true;
+            riseFrom = from;
+            riseTo = slot;
         }
+        from = slot + 1;
     }
+    if (riseTo >= 0) {
+        int steepest = steepestRiseFrom(riseFrom), riseSlot = 1;
+        SteepestStep<false>(values, riseFrom, riseTo, steepest, riseSlot);
+        exit = points[riseSlot];
+        hasExit = true;
+    }
+    if (dark) {
+        int steepestFall = steepestFallFrom(from), fallSlot = 0;
+        int steepestRise = steepestRiseFrom(from), riseSlot = 1;
+        SteepestStep<true>(values, from, end - 1, steepestFall, fallSlot);
+        SteepestStep<false>(values, from, end - 1, steepestRise, riseSlot);
+        for (int slot = from; slot < end; ++slot) high = std::max(high, values[slot]);
+        detector.fallAt = points[fallSlot];
+        detector.riseAt = points[riseSlot];
+        detector.steepestFall = -steepestFall;
+        detector.steepestRise = steepestRise;
+        detector.low = low;
+        detector.high = high;
+    }
+    detector.dark = dark;
     at = points[end - 1];
     previous = values[end - 1];
-    detector.fallAt = points[fallIndex];
-    detector.riseAt = points[riseIndex];
-    detector.steepestFall = steepestFall;
-    detector.steepestRise = steepestRise;
-    detector.low = low;
-    detector.high = high;
-    detector.dark = dark;
 }
 
 }  // namespace

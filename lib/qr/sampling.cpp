@@ -15,13 +15,20 @@ constexpr int kFormatFailed = 3;
 constexpr int kMaxVersionDistance = 6;
 
 // Grey level an eighth of the way into the sorted values from the dark end
-// and from the light end; their sum over 4 is half their midpoint.
-int HalfMidpoint(std::array<uint8_t, kMaxSize>& values, int n) {
+// and from the light end; their sum over 4 is half their midpoint. The two
+// values are read off a histogram, which costs less than selecting them:
+// value `eighth` of the sorted ones from either end is the first grey level
+// whose count from that end passes `eighth`. The counts fit in a byte, as
+// a line holds at most kMaxSize values.
+int HalfMidpoint(const std::array<uint8_t, kMaxSize>& values, int n) {
+    static_assert(kMaxSize <= 255);
+    std::array<uint8_t, 256> histogram{};
+    for (int i = 0; i < n; ++i) ++histogram[values[static_cast<size_t>(i)]];
     const int eighth = n / 8;
-    std::nth_element(values.begin(), values.begin() + eighth, values.begin() + n);
-    const int dark = values[static_cast<size_t>(eighth)];
-    std::nth_element(values.begin(), values.begin() + (n - 1 - eighth), values.begin() + n);
-    const int light = values[static_cast<size_t>(n - 1 - eighth)];
+    int dark = 0;
+    for (int count = histogram[0]; count <= eighth; count += histogram[static_cast<size_t>(dark)]) ++dark;
+    int light = 255;
+    for (int count = histogram[255]; count <= eighth; count += histogram[static_cast<size_t>(light)]) --light;
     return (dark + light) / 4;
 }
 
@@ -138,10 +145,13 @@ void Sample(const ImageRegion& region, QrWorkspace& ws, double dx, double dy) {
     ws.darkest = 255;
     ws.lightest = 0;
     ws.sampleSum = 0;
+    // The same u for every row: computed once per column.
+    std::array<double, kMaxSize> us{};
+    for (int j = 0; j < n; ++j) us[static_cast<size_t>(j)] = (j + dx + 0.5) / n;
     for (int i = 0; i < n; ++i) {
         const double v = (i + dy + 0.5) / n;
         for (int j = 0; j < n; ++j) {
-            const double u = (j + dx + 0.5) / n;
+            const double u = us[static_cast<size_t>(j)];
             PointF p{0.0, 0.0};
             const double w = ws.transform.Denominator(u, v);
             if (!ws.transform.degenerate && w >= 0.8 && w <= 1.3) p = ws.transform.Map(u, v);
