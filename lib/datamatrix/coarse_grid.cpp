@@ -6,6 +6,11 @@
 
 #include "datamatrix/decoder_context.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_DM_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace symdec::dm {
 namespace {
 
@@ -64,50 +69,124 @@ void ClearGrid(DmDecoder& d) {
     std::memset(d.grid.data(), 0, d.grid.size());
 }
 
+// The classes and features of a cell from its sample counts (dark in the
+// low bits, light from kLightCountShift up), for every possible sum.
+using CountClasses = std::array<uint8_t, 256>;
+
+template <bool kAlternative>
+CountClasses ClassesOfCounts(int polarity) {
+    CountClasses table{};
+    for (int counts = 0; counts < 256; ++counts) {
+        const int dark = counts & kDarkCountMask;
+        const int light = counts >> kLightCountShift;
+        uint8_t classes = kCellVisited;
+        if (light >= 4) classes |= kCellLight;
+        if (dark >= 4) classes |= kCellDark;
+        const bool both = dark > 0 && light > 0;
+        const bool edge = kAlternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
+        if (edge) classes |= kCellEdge;
+        table[static_cast<size_t>(counts)] = static_cast<uint8_t>(classes | Features(classes, polarity));
+    }
+    return table;
+}
+
+// The sample pattern of cells in pixel row `centre`: the centre row and the
+// rows of the eight samples, each advanced by the sample's column offset.
+struct SampleRows {
+    const unsigned char* centre;
+    const unsigned char* samples[8];
+};
+
+// Sample counts of the cells whose centres are pixels first, first + 3, ...,
+// last, stored at those columns of `counts`.
+template <int kCentreWeight>
+void CountSamplesAlongRow(const SampleRows& rows, int first, int last, uint8_t* counts) {
+    for (int c = first; c <= last; c += 3) {
+        int sum = kCentreWeight * kSampleCount[rows.centre[c]];
+        for (const unsigned char* sampleRow : rows.samples) sum += kSampleCount[sampleRow[c]];
+        counts[c] = static_cast<uint8_t>(sum);
+    }
+}
+
+#ifdef SYMDEC64_DM_SSE2
+// The same counts for every pixel of the row from `first` to `last`, sixteen
+// at a time (the last block overlapping the one before it). Every sum fits
+// a byte: at most 12 dark and 12 light samples.
+template <int kCentreWeight>
+void CountSamplesAlongRowSse2(const SampleRows& rows, int first, int last, uint8_t* counts) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi8(-1);
+    const __m128i centreWeight = _mm_set1_epi8(kCentreWeight);
+    const __m128i lightBits = _mm_set1_epi8(static_cast<char>(0xF0));
+    auto block = [&](int c) {
+        auto load = [c](const unsigned char* row) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)); };
+        const __m128i centre = load(rows.centre);
+        __m128i dark = _mm_and_si128(_mm_cmpeq_epi8(centre, zero), centreWeight);
+        __m128i light = _mm_and_si128(_mm_cmpeq_epi8(centre, white), centreWeight);
+        for (const unsigned char* sampleRow : rows.samples) {
+            const __m128i v = load(sampleRow);
+            dark = _mm_sub_epi8(dark, _mm_cmpeq_epi8(v, zero));
+            light = _mm_sub_epi8(light, _mm_cmpeq_epi8(v, white));
+        }
+        const __m128i sum = _mm_or_si128(dark, _mm_and_si128(_mm_slli_epi16(light, kLightCountShift), lightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + c), sum);
+    };
+    int c = first;
+    for (; c + 15 < last; c += 16) block(c);
+    block(last - 15);
+}
+#endif
+
 // Classifies the cells of rows [firstRow, endRow) and columns [firstColumn,
-// endColumn). The sample pattern is a template parameter: its offsets then
-// become constants of the innermost loop.
+// endColumn): cells whose samples all lie in tiles mapped to one colour take
+// that colour, the others their sample counts' classes.
 template <bool kAlternative>
 void ClassifyCells(DmDecoder& d, int polarity, int firstRow, int endRow, int firstColumn, int endColumn) {
     const WorkingImage& image = d.image;
     const TileTables& t = d.tiles;
     constexpr int kCentreWeight = kAlternative ? 4 : 3;
     constexpr const Offset* offsets = kAlternative ? kKnightMoves : kDiagonalAndAxes;
+    const CountClasses classesOf = ClassesOfCounts<kAlternative>(polarity);
     const int16_t* tileLeft = d.cellTileColumns.data();
     const int16_t* tileRight = tileLeft + d.gridColumns;
+    uint8_t* counts = d.rowBytes.data();
+    const int first = 3 * firstColumn;
+    const int last = 3 * (endColumn - 1);
     for (int i = firstRow; i < endRow; ++i) {
         uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
-        const unsigned char* centreRow = image.Row(3 * i);
-        const unsigned char* sampleRows[8];
-        for (int k = 0; k < 8; ++k) sampleRows[k] = image.Row(3 * i + offsets[k].row);
+        SampleRows rows{image.Row(3 * i), {}};
+        for (int k = 0; k < 8; ++k) rows.samples[k] = image.Row(3 * i + offsets[k].row) + offsets[k].column;
+#ifdef SYMDEC64_DM_SSE2
+        if (last - first >= 15) {
+            CountSamplesAlongRowSse2<kCentreWeight>(rows, first, last, counts);
+        } else {
+            CountSamplesAlongRow<kCentreWeight>(rows, first, last, counts);
+        }
+#else
+        CountSamplesAlongRow<kCentreWeight>(rows, first, last, counts);
+#endif
         const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
         const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
         // The tile rows of the cells' top and bottom samples.
         const int16_t* uniformTop = t.uniform.data() + t.Index(tileTop, 0);
         const int16_t* uniformBottom = t.uniform.data() + t.Index(tileBottom, 0);
+        if constexpr (!kAlternative) {
+            // A tile of one colour gives its cells the classes that colour's
+            // counts give: the counts alone classify every cell.
+            for (int j = firstColumn; j < endColumn; ++j) row[j] = classesOf[counts[3 * j]];
+            continue;
+        }
         for (int j = firstColumn; j < endColumn; ++j) {
-            const int c = 3 * j;
             const int left = tileLeft[j];
             const int right = tileRight[j];
             const int uniform = uniformTop[left];
             if (uniform >= 0 && uniform == uniformBottom[right] && uniform == uniformTop[right] &&
                 uniform == uniformBottom[left]) {
-                // Every sample lies in tiles of one colour.
                 const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
                 row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
                 continue;
             }
-            int counts = kCentreWeight * kSampleCount[centreRow[c]];
-            for (int k = 0; k < 8; ++k) counts += kSampleCount[sampleRows[k][c + offsets[k].column]];
-            const int dark = counts & kDarkCountMask;
-            const int light = counts >> kLightCountShift;
-            uint8_t classes = kCellVisited;
-            if (light >= 4) classes |= kCellLight;
-            if (dark >= 4) classes |= kCellDark;
-            const bool both = dark > 0 && light > 0;
-            const bool edge = kAlternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
-            if (edge) classes |= kCellEdge;
-            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+            row[j] = classesOf[counts[3 * j]];
         }
     }
 }

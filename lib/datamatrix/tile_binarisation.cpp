@@ -538,7 +538,7 @@ void AnalyseAndBinarise(DmDecoder& d) {
     t.queued = 0;
     const int tiles = t.rows * t.columns;
     std::fill(t.taken.begin(), t.taken.begin() + tiles, uint8_t{0});
-    TileStatistics(image, t, image.darkShare, d.binRow.data());
+    TileStatistics(image, t, image.darkShare, d.rowBytes.data());
     int maxAlternations = 1;
     for (int i = 0; i < t.rows; ++i) {
         for (int j = 0; j < t.columns; ++j) {
