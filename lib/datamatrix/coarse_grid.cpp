@@ -5,11 +5,7 @@
 #include <cstring>
 
 #include "datamatrix/decoder_context.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_DM_SSE2
-#include <emmintrin.h>
-#endif
+#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {

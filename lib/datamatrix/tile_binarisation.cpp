@@ -7,11 +7,7 @@
 #include <numeric>
 
 #include "datamatrix/decoder_context.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_DM_SSE2
-#include <emmintrin.h>
-#endif
+#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -403,10 +399,10 @@ private:
 // same, else kMixedTile.
 int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     const GreyMapping mapping(dark, light);
-    const int width = a.right - a.left;
     unsigned any = 0;
     unsigned all = 255;
 #ifdef SYMDEC64_DM_SSE2
+    const int width = a.right - a.left;
     if (width >= 16) {
         // Rows as 16-pixel blocks; the last block overlaps the one before it
         // and is mapped from the row's original pixels, so it is computed
