@@ -92,7 +92,14 @@ void TileStatistics(const WorkingImage& image, TileTables& t, float share, uint8
                 const TileArea a = AreaOf(t, i, j);
                 const int end = std::min(a.right, image.width);
                 Histogram& h = histograms[At(j)];
-                for (int c = a.left; c + 1 < end; c += 2) ++h[bins[c]];
+                int c = a.left;
+                for (; c + 7 < end; c += 8) {  // unrolled: the loop's own steps cost as much as the counting
+                    ++h[bins[c]];
+                    ++h[bins[c + 2]];
+                    ++h[bins[c + 4]];
+                    ++h[bins[c + 6]];
+                }
+                for (; c + 1 < end; c += 2) ++h[bins[c]];
             }
         }
         for (int j = 0; j < t.columns; ++j) {
