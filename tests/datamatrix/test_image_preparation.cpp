@@ -1,6 +1,8 @@
 // Image preparation, pre-filters and the tile binarisation of the working image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -75,16 +77,21 @@ TEST_F(Preparation, SearchLevelOneDecimates) {
     EXPECT_EQ(decoder->tiles.imageSize, 25);
 }
 
+// Widths below, at and between multiples of the 16 means computed at a time.
 TEST_F(Preparation, HalfResolutionBufferHoldsBlockMeans) {
-    const Image image(41, 30, [](int r, int c) { return r * 5 + c; });
-    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 3, 0, 0, 0}));
-    const int width = 30 / 2 - 1;
-    for (int r = 0; r < 41 / 2 - 1; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const int sum = image.rows[2 * r][2 * c] + image.rows[2 * r][2 * c + 1] + image.rows[2 * r + 1][2 * c] +
-                            image.rows[2 * r + 1][2 * c + 1];
-            ASSERT_EQ(set->halfImage[static_cast<size_t>(r * width + c)], (sum + 2) / 4);
+    for (const int imageWidth : {30, 34, 36, 66, 75}) {
+        SCOPED_TRACE(imageWidth);
+        const Image image(41, imageWidth, [](int r, int c) { return r * 5 + c * 3 + (r * c) % 7; });
+        ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 3, 0, 0, 0}));
+        const int width = imageWidth / 2 - 1;
+        for (int r = 0; r < 41 / 2 - 1; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const int sum = image.rows[2 * r][2 * c] + image.rows[2 * r][2 * c + 1] + image.rows[2 * r + 1][2 * c] +
+                                image.rows[2 * r + 1][2 * c + 1];
+                ASSERT_EQ(set->halfImage[static_cast<size_t>(r * width + c)], (sum + 2) / 4);
+            }
         }
+        Delete_DM_Options(&set);
     }
 }
 
@@ -151,6 +158,46 @@ TEST_F(Preparation, TilesBinariseAPatternOnAnUnevenBackground) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Each tile maps its pixels once, through one non-decreasing grey mapping:
+// a pixel mapped twice (rows are mapped in overlapping blocks) would break
+// the order. The noise puts greys on the mapping's ramp.
+TEST_F(Preparation, TilesMapEachPixelOnceThroughOneRisingMapping) {
+    const auto pattern = PatternOnGradient(60, 90, 180);
+    const Image image(300, 401, [&](int r, int c) { return pattern(r, c) + (r * 7 + c * 13) % 101 - 50; });
+    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 0, 0, 0, 0}));
+    BinariseTiles(*decoder);
+    const TileTables& t = decoder->tiles;
+    ASSERT_GE(t.queued, 9);
+    int rampPixels = 0;
+    for (int i = 0; i < t.rows; ++i) {
+        for (int j = 0; j < t.columns; ++j) {
+            const int bottom = i == t.rows - 1 ? image.height : (i + 1) * t.size;
+            const int right = j == t.columns - 1 ? image.width : (j + 1) * t.size;
+            std::array<int, 256> lowestOut;
+            std::array<int, 256> highestOut;
+            lowestOut.fill(256);
+            highestOut.fill(-1);
+            for (int r = i * t.size; r < bottom; ++r) {
+                for (int c = j * t.size; c < right; ++c) {
+                    const int in = image.rows[r][c];
+                    const int out = decoder->image.At(r, c);
+                    lowestOut[static_cast<size_t>(in)] = std::min(lowestOut[static_cast<size_t>(in)], out);
+                    highestOut[static_cast<size_t>(in)] = std::max(highestOut[static_cast<size_t>(in)], out);
+                    rampPixels += out != 0 && out != 127 && out != 255;
+                }
+            }
+            int highestSoFar = -1;
+            for (size_t in = 0; in < 256; ++in) {
+                if (highestOut[in] < 0) continue;
+                ASSERT_EQ(lowestOut[in], highestOut[in]) << "tile " << i << ", " << j << ", grey " << in;
+                ASSERT_GE(lowestOut[in], highestSoFar) << "tile " << i << ", " << j << ", grey " << in;
+                highestSoFar = highestOut[in];
+            }
+        }
+    }
+    EXPECT_GT(rampPixels, 100);
 }
 
 TEST_F(Preparation, Pass2ImageFlattensTheBackground) {
