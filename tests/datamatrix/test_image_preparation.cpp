@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "datamatrix/coarse_grid.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/image_preparation.h"
 #include "datamatrix/pass2_image.h"
@@ -198,6 +199,40 @@ TEST_F(Preparation, TilesMapEachPixelOnceThroughOneRisingMapping) {
         }
     }
     EXPECT_GT(rampPixels, 100);
+}
+
+// Every cell of the binarised area takes the classes of its samples: the
+// centre (three times), four diagonal neighbours two pixels away and four
+// axial ones three away; four or more dark (0) or light (255) samples make
+// the colour, both colours with four samples in all an edge.
+TEST_F(Preparation, CoarseGridClassesFollowTheSampleCounts) {
+    const auto pattern = PatternOnGradient(60, 90, 180);
+    const Image image(300, 401, [&](int r, int c) { return pattern(r, c) + (r * 7 + c * 13) % 101 - 50; });
+    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 0, 0, 0, 0}));
+    BinariseTiles(*decoder);
+    ClassifyGrid(*decoder, 3);
+    const DmDecoder& d = *decoder;
+    const TileTables& t = d.tiles;
+    constexpr int kOffsets[8][2] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}};
+    int edges = 0;
+    for (int i = (t.mappedTop + 3) / 3 + 1; 3 * i + 3 < t.mappedBottom && i + 1 < d.cellRows; ++i) {
+        for (int j = (t.mappedLeft + 3) / 3 + 1; 3 * j + 3 < t.mappedRight && j + 1 < d.cellColumns; ++j) {
+            const int centre = d.image.At(3 * i, 3 * j);
+            int dark = centre == 0 ? 3 : 0;
+            int light = centre == 255 ? 3 : 0;
+            for (const auto& [dr, dc] : kOffsets) {
+                dark += d.image.At(3 * i + dr, 3 * j + dc) == 0;
+                light += d.image.At(3 * i + dr, 3 * j + dc) == 255;
+            }
+            uint8_t expected = kCellVisited;
+            if (dark >= 4) expected |= kCellDark | kFeatureDark;
+            if (light >= 4) expected |= kCellLight | kFeatureLight;
+            if (dark > 0 && light > 0 && dark + light >= 4) expected |= kCellEdge | kFeatureEdge;
+            edges += (expected & kCellEdge) != 0;
+            ASSERT_EQ(d.grid[static_cast<size_t>(i * d.gridColumns + j)], expected) << "cell " << i << ", " << j;
+        }
+    }
+    EXPECT_GT(edges, 100);
 }
 
 TEST_F(Preparation, Pass2ImageFlattensTheBackground) {
