@@ -96,8 +96,8 @@ CountClasses ClassesOfCounts(ClassRules rules, int polarity) {
     return table;
 }
 
-// The sample pattern of cells in pixel row `centre`: the centre row and the
-// rows of the samples, each advanced by the sample's column offset.
+// The pixel rows sampled for one row of cells: the centres' row and the
+// samples' rows, each advanced by its sample's column offset.
 struct SampleRows {
     const unsigned char* centre;
     const unsigned char* samples[8];
@@ -132,12 +132,18 @@ void CountSamplesAlongRowSse2(const SampleRows& rows, int first, int last, uint8
     // All-ones bytes where the grey is dark, or light (unsigned comparisons
     // through the byte minimum and maximum).
     auto isDark = [&](__m128i v) {
-        if constexpr (S::darkMaximum == 0) return _mm_cmpeq_epi8(v, _mm_setzero_si128());
-        return _mm_cmpeq_epi8(_mm_min_epu8(v, darkMaximum), v);
+        if constexpr (S::darkMaximum == 0) {
+            return _mm_cmpeq_epi8(v, _mm_setzero_si128());
+        } else {
+            return _mm_cmpeq_epi8(_mm_min_epu8(v, darkMaximum), v);
+        }
     };
     auto isLight = [&](__m128i v) {
-        if constexpr (S::lightMinimum == 255) return _mm_cmpeq_epi8(v, _mm_set1_epi8(-1));
-        return _mm_cmpeq_epi8(_mm_max_epu8(v, lightMinimum), v);
+        if constexpr (S::lightMinimum == 255) {
+            return _mm_cmpeq_epi8(v, _mm_set1_epi8(-1));
+        } else {
+            return _mm_cmpeq_epi8(_mm_max_epu8(v, lightMinimum), v);
+        }
     };
     const __m128i centreWeight = _mm_set1_epi8(S::centreWeight);
     const __m128i lightBits = _mm_set1_epi8(static_cast<char>(0xF0));
@@ -213,6 +219,7 @@ void ClassifyCells(DmDecoder& d, int polarity, int firstRow, int endRow, int fir
     }
 }
 
+// Classifies the still non-zero cells again from their sample counts.
 template <class S>
 void ReclassifyCells(DmDecoder& d, ClassRules rules, int polarity) {
     const CountClasses classesOf = ClassesOfCounts(rules, polarity);
