@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "datamatrix/decoder_context.h"
+#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -19,14 +21,35 @@ constexpr Offset kDiagonalAndAxes[8] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3,
 constexpr Offset kKnightMoves[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};
 constexpr Offset kDirectNeighbours[4] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
 
+// A sample pattern with its centre's weight, and the greys counted as dark
+// (up to kDarkMaximum) and light (from kLightMinimum).
+template <const Offset* kOffsets, int kSamples, int kCentreWeight, int kDarkMaximum, int kLightMinimum>
+struct Sampling {
+    static constexpr const Offset* offsets = kOffsets;
+    static constexpr int samples = kSamples;
+    static constexpr int centreWeight = kCentreWeight;
+    static constexpr int darkMaximum = kDarkMaximum;
+    static constexpr int lightMinimum = kLightMinimum;
+};
+
+// The binarised image's colours, and the pass-2 image's fixed levels.
+using BinarisedSampling = Sampling<kDiagonalAndAxes, 8, 3, 0, 255>;
+using BinarisedKnightSampling = Sampling<kKnightMoves, 8, 4, 0, 255>;
+using Pass2Sampling = Sampling<kDiagonalAndAxes, 8, 3, 47, 208>;
+using Pass2DirectSampling = Sampling<kDirectNeighbours, 4, 4, 47, 208>;
+
 // Dark and light sample counts in one sum: dark in the low bits, light from
 // kLightCountShift up (at most 4 + 8 of either per cell).
 constexpr int kLightCountShift = 4;
 constexpr int kDarkCountMask = (1 << kLightCountShift) - 1;
+
+template <class S>
 constexpr std::array<uint8_t, 256> kSampleCount = [] {
     std::array<uint8_t, 256> count{};
-    count[0] = 1;
-    count[255] = 1 << kLightCountShift;
+    for (int v = 0; v < 256; ++v) {
+        if (v <= S::darkMaximum) count[static_cast<size_t>(v)] = 1;
+        if (v >= S::lightMinimum) count[static_cast<size_t>(v)] = 1 << kLightCountShift;
+    }
     return count;
 }();
 
@@ -38,76 +61,174 @@ uint8_t Features(uint8_t classes, int polarity) {
     return features;
 }
 
-struct Counts {
-    int dark = 0;
-    int light = 0;
-};
-
-template <class IsDark, class IsLight>
-Counts CountSamples(const WorkingImage& image, int r, int c, int centreWeight, const Offset* offsets, int n,
-                    IsDark isDark, IsLight isLight) {
-    Counts counts;
-    const int centre = image.At(r, c);
-    if (isDark(centre)) counts.dark += centreWeight;
-    if (isLight(centre)) counts.light += centreWeight;
-    for (int k = 0; k < n; ++k) {
-        const int v = image.At(r + offsets[k].row, c + offsets[k].column);
-        counts.dark += isDark(v);
-        counts.light += isLight(v);
-    }
-    return counts;
-}
-
 void ClearGrid(DmDecoder& d) {
     d.cellRows = std::min(d.image.height / 3, d.gridRows);
     d.cellColumns = std::min(d.image.width / 3, d.gridColumns);
     std::memset(d.grid.data(), 0, d.grid.size());
 }
 
+// How counts make classes: `colourMinimum` samples of a colour give the
+// cell that colour; an edge needs both colours and four samples in all, or
+// (with `fewMaximum` >= 0) either both colours or at most `fewMaximum` of each.
+struct ClassRules {
+    int colourMinimum;
+    int fewMaximum;
+};
+
+// The classes and features of a cell from its sample counts (dark in the
+// low bits, light from kLightCountShift up), for every possible sum.
+using CountClasses = std::array<uint8_t, 256>;
+
+CountClasses ClassesOfCounts(ClassRules rules, int polarity) {
+    CountClasses table{};
+    for (int counts = 0; counts < 256; ++counts) {
+        const int dark = counts & kDarkCountMask;
+        const int light = counts >> kLightCountShift;
+        uint8_t classes = kCellVisited;
+        if (light >= rules.colourMinimum) classes |= kCellLight;
+        if (dark >= rules.colourMinimum) classes |= kCellDark;
+        const bool both = dark > 0 && light > 0;
+        const bool edge = rules.fewMaximum >= 0 ? both || (dark <= rules.fewMaximum && light <= rules.fewMaximum)
+                                                : both && dark + light >= 4;
+        if (edge) classes |= kCellEdge;
+        table[static_cast<size_t>(counts)] = static_cast<uint8_t>(classes | Features(classes, polarity));
+    }
+    return table;
+}
+
+// The pixel rows sampled for one row of cells: the centres' row and the
+// samples' rows, each advanced by its sample's column offset.
+struct SampleRows {
+    const unsigned char* centre;
+    const unsigned char* samples[8];
+};
+
+template <class S>
+SampleRows RowsOfCellRow(const WorkingImage& image, int i) {
+    SampleRows rows{image.Row(3 * i), {}};
+    for (int k = 0; k < S::samples; ++k) rows.samples[k] = image.Row(3 * i + S::offsets[k].row) + S::offsets[k].column;
+    return rows;
+}
+
+// Sample counts of the cells whose centres are pixels first, first + 3, ...,
+// last, stored at those columns of `counts`.
+template <class S>
+void CountSamplesAlongRow(const SampleRows& rows, int first, int last, uint8_t* counts) {
+    for (int c = first; c <= last; c += 3) {
+        int sum = S::centreWeight * kSampleCount<S>[rows.centre[c]];
+        for (int k = 0; k < S::samples; ++k) sum += kSampleCount<S>[rows.samples[k][c]];
+        counts[c] = static_cast<uint8_t>(sum);
+    }
+}
+
+#ifdef SYMDEC64_DM_SSE2
+// The same counts for every pixel of the row from `first` to `last`, sixteen
+// at a time (the last block overlapping the one before it). Every sum fits
+// a byte: at most 12 dark and 12 light samples.
+template <class S>
+void CountSamplesAlongRowSse2(const SampleRows& rows, int first, int last, uint8_t* counts) {
+    const __m128i darkMaximum = _mm_set1_epi8(static_cast<char>(S::darkMaximum));
+    const __m128i lightMinimum = _mm_set1_epi8(static_cast<char>(S::lightMinimum));
+    // All-ones bytes where the grey is dark, or light (unsigned comparisons
+    // through the byte minimum and maximum).
+    auto isDark = [&](__m128i v) {
+        if constexpr (S::darkMaximum == 0) {
+            return _mm_cmpeq_epi8(v, _mm_setzero_si128());
+        } else {
+            return _mm_cmpeq_epi8(_mm_min_epu8(v, darkMaximum), v);
+        }
+    };
+    auto isLight = [&](__m128i v) {
+        if constexpr (S::lightMinimum == 255) {
+            return _mm_cmpeq_epi8(v, _mm_set1_epi8(-1));
+        } else {
+            return _mm_cmpeq_epi8(_mm_max_epu8(v, lightMinimum), v);
+        }
+    };
+    const __m128i centreWeight = _mm_set1_epi8(S::centreWeight);
+    const __m128i lightBits = _mm_set1_epi8(static_cast<char>(0xF0));
+    auto block = [&](int c) {
+        auto load = [c](const unsigned char* row) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)); };
+        const __m128i centre = load(rows.centre);
+        __m128i dark = _mm_and_si128(isDark(centre), centreWeight);
+        __m128i light = _mm_and_si128(isLight(centre), centreWeight);
+        for (int k = 0; k < S::samples; ++k) {
+            const __m128i v = load(rows.samples[k]);
+            dark = _mm_sub_epi8(dark, isDark(v));
+            light = _mm_sub_epi8(light, isLight(v));
+        }
+        const __m128i sum = _mm_or_si128(dark, _mm_and_si128(_mm_slli_epi16(light, kLightCountShift), lightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + c), sum);
+    };
+    int c = first;
+    for (; c + 15 < last; c += 16) block(c);
+    block(last - 15);
+}
+#endif
+
+// The counts of the cells of row i, columns [firstColumn, endColumn), at
+// pixel columns 3j of `counts`.
+template <class S>
+void CountCellRow(const WorkingImage& image, int i, int firstColumn, int endColumn, uint8_t* counts) {
+    const SampleRows rows = RowsOfCellRow<S>(image, i);
+    const int first = 3 * firstColumn;
+    const int last = 3 * (endColumn - 1);
+#ifdef SYMDEC64_DM_SSE2
+    if (last - first >= 15) return CountSamplesAlongRowSse2<S>(rows, first, last, counts);
+#endif
+    CountSamplesAlongRow<S>(rows, first, last, counts);
+}
+
 // Classifies the cells of rows [firstRow, endRow) and columns [firstColumn,
-// endColumn). The sample pattern is a template parameter: its offsets then
-// become constants of the innermost loop.
+// endColumn): cells whose samples all lie in tiles mapped to one colour take
+// that colour, the others their sample counts' classes.
 template <bool kAlternative>
 void ClassifyCells(DmDecoder& d, int polarity, int firstRow, int endRow, int firstColumn, int endColumn) {
-    const WorkingImage& image = d.image;
+    using S = std::conditional_t<kAlternative, BinarisedKnightSampling, BinarisedSampling>;
     const TileTables& t = d.tiles;
-    constexpr int kCentreWeight = kAlternative ? 4 : 3;
-    constexpr const Offset* offsets = kAlternative ? kKnightMoves : kDiagonalAndAxes;
+    const CountClasses classesOf = ClassesOfCounts({4, kAlternative ? 9 : -1}, polarity);
     const int16_t* tileLeft = d.cellTileColumns.data();
     const int16_t* tileRight = tileLeft + d.gridColumns;
+    uint8_t* counts = d.rowBytes.data();
     for (int i = firstRow; i < endRow; ++i) {
         uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
-        const unsigned char* centreRow = image.Row(3 * i);
-        const unsigned char* sampleRows[8];
-        for (int k = 0; k < 8; ++k) sampleRows[k] = image.Row(3 * i + offsets[k].row);
+        CountCellRow<S>(d.image, i, firstColumn, endColumn, counts);
+        if constexpr (!kAlternative) {
+            // A tile of one colour gives its cells the classes that colour's
+            // counts give: the counts alone classify every cell.
+            for (int j = firstColumn; j < endColumn; ++j) row[j] = classesOf[counts[3 * j]];
+            continue;
+        }
         const int tileTop = std::clamp((3 * i - 3 - t.top) / t.size, 0, t.rows - 1);
         const int tileBottom = std::clamp((3 * i + 3 - t.top) / t.size, 0, t.rows - 1);
         // The tile rows of the cells' top and bottom samples.
         const int16_t* uniformTop = t.uniform.data() + t.Index(tileTop, 0);
         const int16_t* uniformBottom = t.uniform.data() + t.Index(tileBottom, 0);
         for (int j = firstColumn; j < endColumn; ++j) {
-            const int c = 3 * j;
             const int left = tileLeft[j];
             const int right = tileRight[j];
             const int uniform = uniformTop[left];
             if (uniform >= 0 && uniform == uniformBottom[right] && uniform == uniformTop[right] &&
                 uniform == uniformBottom[left]) {
-                // Every sample lies in tiles of one colour.
                 const uint8_t classes = uniform == 255 ? kCellVisited | kCellLight : uniform == 0 ? kCellVisited | kCellDark : kCellVisited;
                 row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
                 continue;
             }
-            int counts = kCentreWeight * kSampleCount[centreRow[c]];
-            for (int k = 0; k < 8; ++k) counts += kSampleCount[sampleRows[k][c + offsets[k].column]];
-            const int dark = counts & kDarkCountMask;
-            const int light = counts >> kLightCountShift;
-            uint8_t classes = kCellVisited;
-            if (light >= 4) classes |= kCellLight;
-            if (dark >= 4) classes |= kCellDark;
-            const bool both = dark > 0 && light > 0;
-            const bool edge = kAlternative ? both || (dark <= 9 && light <= 9) : both && dark + light >= 4;
-            if (edge) classes |= kCellEdge;
-            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
+            row[j] = classesOf[counts[3 * j]];
+        }
+    }
+}
+
+// Classifies the still non-zero cells again from their sample counts.
+template <class S>
+void ReclassifyCells(DmDecoder& d, ClassRules rules, int polarity) {
+    const CountClasses classesOf = ClassesOfCounts(rules, polarity);
+    uint8_t* counts = d.rowBytes.data();
+    for (int i = 1; i + 1 < d.cellRows; ++i) {
+        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
+        CountCellRow<S>(d.image, i, 1, d.cellColumns - 1, counts);
+        for (int j = 1; j + 1 < d.cellColumns; ++j) {
+            if (row[j] != 0) row[j] = classesOf[counts[3 * j]];
         }
     }
 }
@@ -142,28 +263,10 @@ void ClassifyGrid(DmDecoder& d, int polarity) {
 }
 
 void ReclassifyGrid(DmDecoder& d, int polarity) {
-    const WorkingImage& image = d.image;
-    const bool alternative = d.options.refineTwice == 1;
-    auto isDark = [](int v) { return v < 48; };
-    auto isLight = [](int v) { return v > 207; };
-    for (int i = 1; i + 1 < d.cellRows; ++i) {
-        uint8_t* row = d.grid.data() + static_cast<size_t>(i) * static_cast<size_t>(d.gridColumns);
-        for (int j = 1; j + 1 < d.cellColumns; ++j) {
-            if (row[j] == 0) continue;
-            uint8_t classes = kCellVisited;
-            if (alternative) {
-                const Counts n = CountSamples(image, 3 * i, 3 * j, 4, kDirectNeighbours, 4, isDark, isLight);
-                if (n.light >= 2) classes |= kCellLight;
-                if (n.dark >= 2) classes |= kCellDark;
-                if ((n.dark > 0 && n.light > 0) || (n.dark <= 6 && n.light <= 6)) classes |= kCellEdge;
-            } else {
-                const Counts n = CountSamples(image, 3 * i, 3 * j, 3, kDiagonalAndAxes, 8, isDark, isLight);
-                if (n.light >= 5) classes |= kCellLight;
-                if (n.dark >= 5) classes |= kCellDark;
-                if (n.dark > 0 && n.light > 0 && n.dark + n.light >= 4) classes |= kCellEdge;
-            }
-            row[j] = static_cast<uint8_t>(classes | Features(classes, polarity));
-        }
+    if (d.options.refineTwice == 1) {
+        ReclassifyCells<Pass2DirectSampling>(d, {2, 6}, polarity);
+    } else {
+        ReclassifyCells<Pass2Sampling>(d, {5, -1}, polarity);
     }
 }
 

@@ -168,7 +168,7 @@ struct DmDecoder {
     symdec::dm::WorkingImage image;
     symdec::dm::HeapBuffer<uint8_t> filterScratch;  // 8 x 8 block means of pre-filter 1
     symdec::dm::HeapBuffer<int32_t> rowScratch;     // two image rows of pre-filter 2
-    symdec::dm::HeapBuffer<uint8_t> binRow;         // one row of 2 x 2 histogram bins of the tile statistics
+    symdec::dm::HeapBuffer<uint8_t> rowBytes;       // one row of 2 x 2 histogram bins of the tile statistics, or of the coarse grid's sample counts
     symdec::dm::TileTables tiles;
     symdec::dm::BlockTables blocks;
 

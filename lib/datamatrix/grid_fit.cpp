@@ -75,32 +75,27 @@ struct TimingLine {
     int modules;
 };
 
-// Deviation of one module from its expected value e, and the most it can be.
-struct Deviation {
-    int value;
-    int maximum;
-};
-
-Deviation NormalDeviation(const WorkingImage& image, const Homogeneous& c, const Homogeneous& a, const Homogeneous& b,
-                          bool alongPair, int e) {
-    Deviation d{std::abs(Sample(image, c) - e) + std::abs(Sample(image, c - a) + Sample(image, c + a) - 2 * e) / 2, 510};
-    if (alongPair) {
-        d.value += std::abs(Sample(image, c - b) + Sample(image, c + b) - 2 * e) / 2;
-        d.maximum = 765;
-    }
-    return d;
+// Deviations of one module from its expected value e: the normal measure
+// (centre, cross pair and, with `alongPair`, the along pair) and the second
+// fit's tolerant one; and the most each can be.
+int NormalDeviation(const WorkingImage& image, const Homogeneous& c, const Homogeneous& a, const Homogeneous& b,
+                    bool alongPair, int e) {
+    int value = std::abs(Sample(image, c) - e) + std::abs(Sample(image, c - a) + Sample(image, c + a) - 2 * e) / 2;
+    if (alongPair) value += std::abs(Sample(image, c - b) + Sample(image, c + b) - 2 * e) / 2;
+    return value;
 }
 
-Deviation TolerantDeviation(const WorkingImage& image, const Homogeneous& c, const Homogeneous& a, const Homogeneous& b,
-                            int e) {
+int TolerantDeviation(const WorkingImage& image, const Homogeneous& c, const Homogeneous& a, const Homogeneous& b, int e) {
     auto dev = [&](const Homogeneous& p) { return std::abs(Sample(image, p) - e); };
     const Homogeneous ahead = c + b;
     const Homogeneous behind = c - b;
     const int groupAhead = std::max({dev(ahead), dev(ahead - a), dev(ahead + a)});
     const int groupCentre = std::min(dev(c), std::max(dev(c - a), dev(c + a)));
     const int groupBehind = std::max({dev(behind), dev(behind - a), dev(behind + a)});
-    return {std::min({groupAhead, groupCentre, groupBehind}), 255};
+    return std::min({groupAhead, groupCentre, groupBehind});
 }
+
+int MaximumDeviation(bool tolerant, bool alongPair) { return tolerant ? 255 : alongPair ? 765 : 510; }
 
 bool CentreUsable(const WorkingImage& image, const Homogeneous& c, const Homogeneous& a, const Homogeneous& b,
                   int64_t zCorner) {
@@ -227,7 +222,8 @@ SizeChoice SearchSizes(const DmDecoder& d) {
     for (int k = first; k < last; ++k) {
         const Size& size = kCandidateSizes[k];
         if (area <= 2 * size.rows * size.columns || !Agree(PitchesFor(corner, size.rows, size.columns), 2.6f)) continue;
-        const float cost = TimingCost(d, size.rows, size.columns, 0.0f, 0.0f, d.search.secondFit == 1);
+        // Only costs below the second best change the choice.
+        const float cost = TimingCost(d, size.rows, size.columns, 0.0f, 0.0f, d.search.secondFit == 1, choice.second);
         if (cost < choice.best) {
             choice.second = choice.best;
             choice.secondIndex = choice.bestIndex;
@@ -388,7 +384,7 @@ bool BuildTransform(const std::array<Point, 4>& c, Transform& t) {
     return true;
 }
 
-float TimingCost(const DmDecoder& d, int rows, int columns, float du, float dw, bool tolerant) {
+float TimingCost(const DmDecoder& d, int rows, int columns, float du, float dw, bool tolerant, float stopAt) {
     const Transform& t = d.candidate.transform;
     const WorkingImage& image = d.image;
     const int dark = DarkValue(d.candidate);
@@ -399,8 +395,17 @@ float TimingCost(const DmDecoder& d, int rows, int columns, float du, float dw, 
     lines[count++] = {true, columns - 1, rows};
     lines[count++] = {false, 0, columns};
 
+    // Every line's samples and usability first: the most the deviations can
+    // add up to is then known while they are summed.
+    struct LineSamples {
+        Homogeneous start;  // module 0
+        Homogeneous step;   // to the next module
+        Homogeneous a;      // the cross sample offset
+        Homogeneous b;      // the along sample offset
+        bool alongPair;
+    };
+    LineSamples samples[4];
     const int64_t zCorner = ToFixed(t, 0.0, 0.0).z;
-    int64_t deviations = 0;
     int64_t maxima = 0;
     for (int l = 0; l < count; ++l) {
         const TimingLine& line = lines[l];
@@ -426,31 +431,39 @@ float TimingCost(const DmDecoder& d, int rows, int columns, float du, float dw, 
             alongU = 0.31 / columns;
             alongW = 0.0;
         }
-        const Homogeneous start = ToFixed(t, u0, w0);
-        const Homogeneous step = ToFixedVector(t, stepU, stepW);
-        const Homogeneous a = ToFixedVector(t, crossU, crossW);
-        const Homogeneous b = ToFixedVector(t, alongU, alongW);
-        Homogeneous end = start;
-        for (int k = 1; k < n; ++k) end = end + step;
-        if (!CentreUsable(image, start, a, b, zCorner) || !CentreUsable(image, end, a, b, zCorner)) return kNoFit;
+        LineSamples& s = samples[l];
+        s.start = ToFixed(t, u0, w0);
+        s.step = ToFixedVector(t, stepU, stepW);
+        s.a = ToFixedVector(t, crossU, crossW);
+        s.b = ToFixedVector(t, alongU, alongW);
+        Homogeneous end = s.start;
+        for (int k = 1; k < n; ++k) end = end + s.step;
+        if (!CentreUsable(image, s.start, s.a, s.b, zCorner) || !CentreUsable(image, end, s.a, s.b, zCorner)) return kNoFit;
 
         // The along pair is used when it spans at least a pixel.
         const Point p0 = t.Map(u0, w0);
         const Point p1 = t.Map(u0 + stepU * n, w0 + stepW * n);
         const int spanRow = static_cast<int>(0.31f * std::fabs(p1.row - p0.row));
         const int spanColumn = static_cast<int>(0.31f * std::fabs(p1.column - p0.column));
-        const bool alongPair = spanRow * spanRow + spanColumn * spanColumn >= n * n;
+        s.alongPair = spanRow * spanRow + spanColumn * spanColumn >= n * n;
+        maxima += static_cast<int64_t>(n) * MaximumDeviation(tolerant, s.alongPair);
+    }
+    if (maxima == 0) return kNoFit;
 
-        Homogeneous centre = start;
-        for (int k = 0; k < n; ++k, centre = centre + step) {
+    auto cost = [maxima](int64_t deviations) { return 100.0 * static_cast<double>(deviations) / static_cast<double>(maxima); };
+    int64_t deviations = 0;
+    for (int l = 0; l < count; ++l) {
+        const LineSamples& s = samples[l];
+        Homogeneous centre = s.start;
+        for (int k = 0; k < lines[l].modules; ++k, centre = centre + s.step) {
             const int expected = k % 2 == 0 ? dark : 255 - dark;
-            const Deviation dev = tolerant ? TolerantDeviation(image, centre, a, b, expected)
-                                           : NormalDeviation(image, centre, a, b, alongPair, expected);
-            deviations += dev.value;
-            maxima += dev.maximum;
+            deviations += tolerant ? TolerantDeviation(image, centre, s.a, s.b, expected)
+                                   : NormalDeviation(image, centre, s.a, s.b, s.alongPair, expected);
+            // Deviations only add up: the rounded cost reaches stopAt too.
+            if (cost(deviations) >= stopAt) return stopAt;
         }
     }
-    return maxima == 0 ? kNoFit : static_cast<float>(100.0 * static_cast<double>(deviations) / static_cast<double>(maxima));
+    return static_cast<float>(cost(deviations));
 }
 
 void FitGrid(DmDecoder& d) {

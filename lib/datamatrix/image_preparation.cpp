@@ -5,6 +5,7 @@
 
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/prefilters.h"
+#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -29,6 +30,21 @@ void Decimate(WorkingImage& image) {
     image.width = width;
 }
 
+#ifdef SYMDEC64_DM_SSE2
+// Rounded means of the 2 x 2 blocks of the 32 pixels from `top` and `bottom`.
+__m128i BlockMeans(const unsigned char* top, const unsigned char* bottom) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    auto pairSums = [&](const unsigned char* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_add_epi16(_mm_and_si128(v, lowBytes), _mm_srli_epi16(v, 8));
+    };
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i first = _mm_add_epi16(_mm_add_epi16(pairSums(top), pairSums(bottom)), two);
+    const __m128i second = _mm_add_epi16(_mm_add_epi16(pairSums(top + 16), pairSums(bottom + 16)), two);
+    return _mm_packus_epi16(_mm_srli_epi16(first, 2), _mm_srli_epi16(second, 2));
+}
+#endif
+
 // Means of 2 x 2 blocks: (H/2 - 1) rows of (W/2 - 1) bytes.
 void FillHalfResolution(const WorkingImage& image, uint8_t* half) {
     const int height = image.height / 2 - 1;
@@ -38,6 +54,18 @@ void FillHalfResolution(const WorkingImage& image, uint8_t* half) {
         const unsigned char* top = image.Row(2 * r);
         const unsigned char* bottom = image.Row(2 * r + 1);
         uint8_t* out = half + static_cast<size_t>(r) * static_cast<size_t>(width);
+#ifdef SYMDEC64_DM_SSE2
+        if (width >= 16) {
+            // Sixteen means at a time, the last block overlapping the one
+            // before it.
+            auto block = [&](int c) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), BlockMeans(top + 2 * c, bottom + 2 * c));
+            };
+            for (int c = 0; c + 16 < width; c += 16) block(c);
+            block(width - 16);
+            continue;
+        }
+#endif
         for (int c = 0; c < width; ++c) {
             out[c] = static_cast<uint8_t>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
         }

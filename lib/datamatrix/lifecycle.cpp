@@ -33,7 +33,7 @@ bool AllocateDecoderBuffers(DmDecoder& d) {
     d.image.stride = d.maxWidth;
     d.filterScratch.Allocate((height / 8 + 1) * (width / 8 + 1));
     d.rowScratch.Allocate(2 * width);
-    d.binRow.Allocate(width);
+    d.rowBytes.Allocate(width);
 
     const size_t blocks = (height / kPass2Block) * (width / kPass2Block);
     d.blocks.range.Allocate(blocks);

@@ -1,6 +1,7 @@
 #include "datamatrix/pass2_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "datamatrix/decoder_context.h"
@@ -131,6 +132,12 @@ void MapBlocks(WorkingImage& image, const BlockTables& b, const Levels& levels, 
     const int b0 = (levels.minimum + 1 + levels.maximum) / 2;
     const int halfRange = meanRange < 4 ? 1 : meanRange / 2;
     const int w = std::clamp((halfRange + (levels.maximum - levels.minimum) / 8) / 3, 4, 24);
+    // The grey of every difference from the background, -255 .. 255: one
+    // table for the image instead of a division per pixel.
+    std::array<uint8_t, 511> greyOf;
+    for (int difference = -255; difference <= 255; ++difference) {
+        greyOf[At(difference + 255)] = difference < -w ? 0 : difference > w ? 255 : static_cast<uint8_t>(127 + difference * 127 / w);
+    }
     for (int i = 0; i < b.rows; ++i) {
         for (int j = 0; j < b.columns; ++j) {
             int sum = 8 * b.mean[At(i * b.columns + j)];
@@ -146,12 +153,10 @@ void MapBlocks(WorkingImage& image, const BlockTables& b, const Levels& levels, 
             const int background = (b0 + 8 + 15 * m) / 16;
             const int bottom = i == b.rows - 1 ? image.height : kBlock * (i + 1);
             const int right = j == b.columns - 1 ? image.width : kBlock * (j + 1);
+            const uint8_t* greyAbove = greyOf.data() + 255 - background;  // indexed by the pixel's grey
             for (int r = kBlock * i; r < bottom; ++r) {
                 unsigned char* row = image.Row(r);
-                for (int c = kBlock * j; c < right; ++c) {
-                    const int difference = row[c] - background;
-                    row[c] = difference < -w ? 0 : difference > w ? 255 : static_cast<unsigned char>(127 + difference * 127 / w);
-                }
+                for (int c = kBlock * j; c < right; ++c) row[c] = greyAbove[row[c]];
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "datamatrix/decoder_context.h"
+#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -91,7 +92,14 @@ void TileStatistics(const WorkingImage& image, TileTables& t, float share, uint8
                 const TileArea a = AreaOf(t, i, j);
                 const int end = std::min(a.right, image.width);
                 Histogram& h = histograms[At(j)];
-                for (int c = a.left; c + 1 < end; c += 2) ++h[bins[c]];
+                int c = a.left;
+                for (; c + 7 < end; c += 8) {  // unrolled: the loop's own steps cost as much as the counting
+                    ++h[bins[c]];
+                    ++h[bins[c + 2]];
+                    ++h[bins[c + 4]];
+                    ++h[bins[c + 6]];
+                }
+                for (; c + 1 < end; c += 2) ++h[bins[c]];
             }
         }
         for (int j = 0; j < t.columns; ++j) {
@@ -340,27 +348,105 @@ void MappingLevels(const TileTables& t, int i, int j, bool border, int& dark, in
     light = (lightSum + ownWeight * light) / 32;
 }
 
+// The grey mapping of a tile with levels `dark` and `light`: grey v maps to
+// 0 below the ramp, to 128 + (v - mid) x slope on it (|v - mid| < ramp) and
+// to 255 above it; without a ramp, 0 below mid and 255 from mid up.
+struct GreyMapping {
+    int mid;
+    int slope;
+    int rampStart;  // first grey on the ramp
+    int rampEnd;    // first grey above it
+
+    GreyMapping(int dark, int light) {
+        mid = std::clamp((dark + 1 + light) / 2, 0, 255);
+        const int ramp = light > mid + 1 ? static_cast<int>(0.3f * (light - mid - 1)) : 0;
+        slope = ramp > 0 ? 127 / ramp : 0;
+        rampStart = ramp > 0 ? std::max(mid - ramp + 1, 0) : mid;
+        rampEnd = ramp > 0 ? std::min(mid + ramp, 256) : mid;
+    }
+    uint8_t Map(int v) const {
+        if (v < rampStart) return 0;
+        if (v >= rampEnd) return 255;
+        return static_cast<uint8_t>(128 + (v - mid) * slope);
+    }
+};
+
+#ifdef SYMDEC64_DM_SSE2
+// Sixteen pixels mapped in 16-bit lanes: on the ramp |v - mid| x slope stays
+// below 2^15, off it the lane is replaced by 0 or 255.
+class MappingLanes {
+public:
+    explicit MappingLanes(const GreyMapping& m)
+        : mid_(_mm_set1_epi16(static_cast<int16_t>(m.mid))),
+          slope_(_mm_set1_epi16(static_cast<int16_t>(m.slope))),
+          rampStart_(_mm_set1_epi16(static_cast<int16_t>(m.rampStart))),
+          rampLast_(_mm_set1_epi16(static_cast<int16_t>(m.rampEnd - 1))) {}
+
+    __m128i Map(__m128i pixels) const {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_packus_epi16(Half(_mm_unpacklo_epi8(pixels, zero)), Half(_mm_unpackhi_epi8(pixels, zero)));
+    }
+
+private:
+    __m128i Half(__m128i v) const {
+        const __m128i ramp = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(v, mid_), slope_), _mm_set1_epi16(128));
+        const __m128i below = _mm_cmplt_epi16(v, rampStart_);
+        const __m128i above = _mm_cmpgt_epi16(v, rampLast_);
+        return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(below, above), ramp), _mm_srli_epi16(above, 8));
+    }
+
+    __m128i mid_;
+    __m128i slope_;
+    __m128i rampStart_;
+    __m128i rampLast_;
+};
+#endif
+
 // Maps the tile's pixels; returns their common value when all became the
 // same, else kMixedTile.
 int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
-    const int mid = std::clamp((dark + 1 + light) / 2, 0, 255);
-    const int ramp = light > mid + 1 ? static_cast<int>(0.3f * (light - mid - 1)) : 0;
-    const int slope = ramp > 0 ? 127 / ramp : 0;
-    // Grey v maps to 0 below the ramp, to 128 + (v - mid) x slope on it
-    // (|v - mid| < ramp) and to 255 above it; without a ramp, 0 below mid and
-    // 255 from mid up.
-    const int rampStart = ramp > 0 ? std::max(mid - ramp + 1, 0) : mid;
-    const int rampEnd = ramp > 0 ? std::min(mid + ramp, 256) : mid;
-    std::array<uint8_t, 256> lookup;
-    std::fill(lookup.begin(), lookup.begin() + rampStart, uint8_t{0});
-    for (int v = rampStart; v < rampEnd; ++v) lookup[At(v)] = static_cast<uint8_t>(128 + (v - mid) * slope);
-    std::fill(lookup.begin() + rampEnd, lookup.end(), uint8_t{255});
+    const GreyMapping mapping(dark, light);
     unsigned any = 0;
     unsigned all = 255;
+#ifdef SYMDEC64_DM_SSE2
+    const int width = a.right - a.left;
+    if (width >= 16) {
+        // Rows as 16-pixel blocks; the last block overlaps the one before it
+        // and is mapped from the row's original pixels, so it is computed
+        // before the others are stored.
+        const MappingLanes lanes(mapping);
+        __m128i anyLanes = _mm_setzero_si128();
+        __m128i allLanes = _mm_set1_epi8(-1);
+        for (int r = a.top; r < a.bottom; ++r) {
+            unsigned char* row = image.Row(r) + a.left;
+            auto* lastBlock = reinterpret_cast<__m128i*>(row + width - 16);
+            const __m128i last = lanes.Map(_mm_loadu_si128(lastBlock));
+            for (int c = 0; c + 16 < width; c += 16) {
+                auto* block = reinterpret_cast<__m128i*>(row + c);
+                const __m128i mapped = lanes.Map(_mm_loadu_si128(block));
+                _mm_storeu_si128(block, mapped);
+                anyLanes = _mm_or_si128(anyLanes, mapped);
+                allLanes = _mm_and_si128(allLanes, mapped);
+            }
+            _mm_storeu_si128(lastBlock, last);
+            anyLanes = _mm_or_si128(anyLanes, last);
+            allLanes = _mm_and_si128(allLanes, last);
+        }
+        alignas(16) uint8_t anyBytes[16];
+        alignas(16) uint8_t allBytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(anyBytes), anyLanes);
+        _mm_store_si128(reinterpret_cast<__m128i*>(allBytes), allLanes);
+        for (int k = 0; k < 16; ++k) {
+            any |= anyBytes[k];
+            all &= allBytes[k];
+        }
+        return any == all ? static_cast<int>(any) : kMixedTile;
+    }
+#endif
     for (int r = a.top; r < a.bottom; ++r) {
         unsigned char* row = image.Row(r);
         for (int c = a.left; c < a.right; ++c) {
-            const uint8_t v = lookup[row[c]];
+            const uint8_t v = mapping.Map(row[c]);
             row[c] = v;
             any |= v;
             all &= v;
@@ -455,7 +541,7 @@ void AnalyseAndBinarise(DmDecoder& d) {
     t.queued = 0;
     const int tiles = t.rows * t.columns;
     std::fill(t.taken.begin(), t.taken.begin() + tiles, uint8_t{0});
-    TileStatistics(image, t, image.darkShare, d.binRow.data());
+    TileStatistics(image, t, image.darkShare, d.rowBytes.data());
     int maxAlternations = 1;
     for (int i = 0; i < t.rows; ++i) {
         for (int j = 0; j < t.columns; ++j) {

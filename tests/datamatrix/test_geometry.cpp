@@ -77,7 +77,13 @@ TEST_F(Geometry, ExactFitHasNearZeroCost) {
     Candidate& c = decoder->candidate;
     ASSERT_TRUE(BuildTransform(c.fit, c.transform));
     EXPECT_LT(TimingCost(*decoder, 32, 32, 0, 0, false), 4.0f);
-    EXPECT_GT(TimingCost(*decoder, 36, 36, 0, 0, false), 20.0f);
+    const float wrongSize = TimingCost(*decoder, 36, 36, 0, 0, false);
+    EXPECT_GT(wrongSize, 20.0f);
+    // A bound the cost reaches ends the count with the bound; one above it
+    // leaves the cost as it is.
+    EXPECT_EQ(TimingCost(*decoder, 36, 36, 0, 0, false, 10.0f), 10.0f);
+    EXPECT_EQ(TimingCost(*decoder, 36, 36, 0, 0, false, wrongSize), wrongSize);
+    EXPECT_EQ(TimingCost(*decoder, 36, 36, 0, 0, false, wrongSize + 0.01f), wrongSize);
     FitGrid(*decoder);
     EXPECT_EQ(c.moduleRows, 32);
     EXPECT_EQ(c.moduleColumns, 32);

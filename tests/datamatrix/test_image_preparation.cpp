@@ -1,10 +1,13 @@
 // Image preparation, pre-filters and the tile binarisation of the working image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "datamatrix/coarse_grid.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/image_preparation.h"
 #include "datamatrix/pass2_image.h"
@@ -75,16 +78,21 @@ TEST_F(Preparation, SearchLevelOneDecimates) {
     EXPECT_EQ(decoder->tiles.imageSize, 25);
 }
 
+// Widths below, at and between multiples of the 16 means computed at a time.
 TEST_F(Preparation, HalfResolutionBufferHoldsBlockMeans) {
-    const Image image(41, 30, [](int r, int c) { return r * 5 + c; });
-    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 3, 0, 0, 0}));
-    const int width = 30 / 2 - 1;
-    for (int r = 0; r < 41 / 2 - 1; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const int sum = image.rows[2 * r][2 * c] + image.rows[2 * r][2 * c + 1] + image.rows[2 * r + 1][2 * c] +
-                            image.rows[2 * r + 1][2 * c + 1];
-            ASSERT_EQ(set->halfImage[static_cast<size_t>(r * width + c)], (sum + 2) / 4);
+    for (const int imageWidth : {30, 34, 36, 66, 75}) {
+        SCOPED_TRACE(imageWidth);
+        const Image image(41, imageWidth, [](int r, int c) { return r * 5 + c * 3 + (r * c) % 7; });
+        ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 3, 0, 0, 0}));
+        const int width = imageWidth / 2 - 1;
+        for (int r = 0; r < 41 / 2 - 1; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const int sum = image.rows[2 * r][2 * c] + image.rows[2 * r][2 * c + 1] + image.rows[2 * r + 1][2 * c] +
+                                image.rows[2 * r + 1][2 * c + 1];
+                ASSERT_EQ(set->halfImage[static_cast<size_t>(r * width + c)], (sum + 2) / 4);
+            }
         }
+        Delete_DM_Options(&set);
     }
 }
 
@@ -151,6 +159,80 @@ TEST_F(Preparation, TilesBinariseAPatternOnAnUnevenBackground) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Each tile maps its pixels once, through one non-decreasing grey mapping:
+// a pixel mapped twice (rows are mapped in overlapping blocks) would break
+// the order. The noise puts greys on the mapping's ramp.
+TEST_F(Preparation, TilesMapEachPixelOnceThroughOneRisingMapping) {
+    const auto pattern = PatternOnGradient(60, 90, 180);
+    const Image image(300, 401, [&](int r, int c) { return pattern(r, c) + (r * 7 + c * 13) % 101 - 50; });
+    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 0, 0, 0, 0}));
+    BinariseTiles(*decoder);
+    const TileTables& t = decoder->tiles;
+    ASSERT_GE(t.queued, 9);
+    int rampPixels = 0;
+    for (int i = 0; i < t.rows; ++i) {
+        for (int j = 0; j < t.columns; ++j) {
+            const int bottom = i == t.rows - 1 ? image.height : (i + 1) * t.size;
+            const int right = j == t.columns - 1 ? image.width : (j + 1) * t.size;
+            std::array<int, 256> lowestOut;
+            std::array<int, 256> highestOut;
+            lowestOut.fill(256);
+            highestOut.fill(-1);
+            for (int r = i * t.size; r < bottom; ++r) {
+                for (int c = j * t.size; c < right; ++c) {
+                    const int in = image.rows[r][c];
+                    const int out = decoder->image.At(r, c);
+                    lowestOut[static_cast<size_t>(in)] = std::min(lowestOut[static_cast<size_t>(in)], out);
+                    highestOut[static_cast<size_t>(in)] = std::max(highestOut[static_cast<size_t>(in)], out);
+                    rampPixels += out != 0 && out != 127 && out != 255;
+                }
+            }
+            int highestSoFar = -1;
+            for (size_t in = 0; in < 256; ++in) {
+                if (highestOut[in] < 0) continue;
+                ASSERT_EQ(lowestOut[in], highestOut[in]) << "tile " << i << ", " << j << ", grey " << in;
+                ASSERT_GE(lowestOut[in], highestSoFar) << "tile " << i << ", " << j << ", grey " << in;
+                highestSoFar = highestOut[in];
+            }
+        }
+    }
+    EXPECT_GT(rampPixels, 100);
+}
+
+// Every cell of the binarised area takes the classes of its samples: the
+// centre (three times), four diagonal neighbours two pixels away and four
+// axial ones three away; four or more dark (0) or light (255) samples make
+// the colour, both colours with four samples in all an edge.
+TEST_F(Preparation, CoarseGridClassesFollowTheSampleCounts) {
+    const auto pattern = PatternOnGradient(60, 90, 180);
+    const Image image(300, 401, [&](int r, int c) { return pattern(r, c) + (r * 7 + c * 13) % 101 - 50; });
+    ASSERT_TRUE(Prepare(image, {1, 3, 1, 0, 0, 0, 0, 0, 0}));
+    BinariseTiles(*decoder);
+    ClassifyGrid(*decoder, 3);
+    const DmDecoder& d = *decoder;
+    const TileTables& t = d.tiles;
+    constexpr int kOffsets[8][2] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}};
+    int edges = 0;
+    for (int i = (t.mappedTop + 3) / 3 + 1; 3 * i + 3 < t.mappedBottom && i + 1 < d.cellRows; ++i) {
+        for (int j = (t.mappedLeft + 3) / 3 + 1; 3 * j + 3 < t.mappedRight && j + 1 < d.cellColumns; ++j) {
+            const int centre = d.image.At(3 * i, 3 * j);
+            int dark = centre == 0 ? 3 : 0;
+            int light = centre == 255 ? 3 : 0;
+            for (const auto& [dr, dc] : kOffsets) {
+                dark += d.image.At(3 * i + dr, 3 * j + dc) == 0;
+                light += d.image.At(3 * i + dr, 3 * j + dc) == 255;
+            }
+            uint8_t expected = kCellVisited;
+            if (dark >= 4) expected |= kCellDark | kFeatureDark;
+            if (light >= 4) expected |= kCellLight | kFeatureLight;
+            if (dark > 0 && light > 0 && dark + light >= 4) expected |= kCellEdge | kFeatureEdge;
+            edges += (expected & kCellEdge) != 0;
+            ASSERT_EQ(d.grid[static_cast<size_t>(i * d.gridColumns + j)], expected) << "cell " << i << ", " << j;
+        }
+    }
+    EXPECT_GT(edges, 100);
 }
 
 TEST_F(Preparation, Pass2ImageFlattensTheBackground) {
