@@ -183,4 +183,32 @@ TEST(ProfileSampling, SamplersKeepTheCommonScale) {
     EXPECT_EQ(s.profile.x[s.profile.count - 1], 299);
 }
 
+TEST(ProfileSampling, LinesNearARowSampleEachColumnOnce) {
+    ProfileFixture f(300, 60);
+    auto& s = f.state();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 300; ++x) s.rows[y][x] = static_cast<unsigned char>((x * 7 + y * 31) % 251);
+    // Both directions, along a row and rising or falling by a few rows.
+    const std::pair<Point, Point> lines[] = {
+        {{3, 20}, {290, 20}}, {{290, 20}, {3, 20}}, {{0, 10}, {299, 17}}, {{299, 40}, {5, 31}}, {{17, 5}, {40, 7}}};
+    for (const auto& [a, b] : lines) {
+        s.scanStart = a;
+        s.scanEnd = b;
+        const int length = std::abs(b.x - a.x);
+        ASSERT_EQ(sampleProfile(s), length + 1);
+        const Profile& p = s.profile;
+        EXPECT_EQ(p.x[0], a.x);
+        EXPECT_EQ(p.y[0], a.y);
+        EXPECT_EQ(p.x[length], b.x);
+        EXPECT_EQ(p.y[length], b.y);
+        for (int k = 0; k <= length; ++k) {
+            ASSERT_EQ(p.value[k], s.rows[p.y[k]][p.x[k]] * 5 * length) << k;
+            if (k == 0) continue;
+            ASSERT_EQ(p.x[k] - p.x[k - 1], b.x > a.x ? 1 : -1) << k;
+            ASSERT_LE(std::abs(p.y[k] - p.y[k - 1]), 1) << k;
+            ASSERT_LE(std::abs(p.y[k] - a.y), std::abs(b.y - a.y)) << k;
+        }
+    }
+}
+
 }  // namespace
