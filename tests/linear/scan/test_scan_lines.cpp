@@ -101,6 +101,32 @@ TEST(ScanWindows, OnlyBarLikeWindowsWithContrastAreUsed) {
     EXPECT_EQ(s.windows.activity[3], 0);
 }
 
+TEST(ScanWindows, ActivitySumsTheSwingsThatReversalsComplete) {
+    ProfileFixture f(400, 16);
+    auto& s = f.state();
+    unsigned char* row = s.rows[8];
+    // Random grey values held for one to three pixels.
+    unsigned seed = 12345;
+    for (int x = 0; x < 400;) {
+        seed = seed * 1103515245u + 12345u;
+        const int hold = 1 + static_cast<int>((seed >> 8) % 3);
+        for (int k = 0; k < hold && x < 400; ++k) row[x++] = static_cast<unsigned char>(seed >> 16);
+    }
+    for (int length : {17, 40, 100, 333}) {
+        ASSERT_EQ(scanWindows(s, 8, 10, 10 + length - 1, length, true), 1);
+        int lastSign = 0, reversals = 0, travelled = 0, completed = 0;
+        for (int x = 11; x < 10 + length; ++x) {
+            const int step = row[x] - row[x - 1];
+            const int sign = (step > 0) - (step < 0);
+            if (sign != 0 && lastSign != 0 && sign != lastSign) ++reversals, completed = travelled;
+            travelled += std::abs(step);
+            if (sign != 0) lastSign = sign;
+        }
+        EXPECT_EQ(s.windows.extrema[0], reversals) << length;
+        EXPECT_EQ(s.windows.activity[0], reversals >= 3 ? completed : 0) << length;
+    }
+}
+
 TEST(BarDirection, UprightBarsGiveAFullRow) {
     ProfileFixture f(200, 60);
     auto& s = f.state();
