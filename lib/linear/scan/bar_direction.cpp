@@ -230,6 +230,52 @@ void appendRun(RunList& runs, int start, int length, bool dark, int extreme) {
     ++runs.count;
 }
 
+// Sixteen pixels line[i .. i + 15] with their steps from line[i - 1] on:
+// the darkest and lightest, and the steepest rise and fall with the first
+// pixel (0..15) where each occurs.
+struct SixteenPixels {
+    int darkest = 255, lightest = 0;
+    int rise = 0, riseAt = 0;
+    int fall = 0, fallAt = 0;
+};
+
+#ifdef SYMDEC64_LINEAR_SSE2
+// The largest of sixteen bytes, and the first lane that holds it.
+int largestByte(__m128i v, int* lane) {
+    __m128i m = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 2));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 1));
+    const int largest = _mm_cvtsi128_si32(m) & 0xFF;
+    if (lane) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(largest))));
+        *lane = std::countr_zero(static_cast<unsigned>(mask));
+    }
+    return largest;
+}
+#endif
+
+SixteenPixels sixteenPixels(const unsigned char* line, int i) {
+    SixteenPixels q;
+#ifdef SYMDEC64_LINEAR_SSE2
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i - 1));
+    q.lightest = largestByte(current, nullptr);
+    q.darkest = 255 - largestByte(_mm_xor_si128(current, _mm_set1_epi8(static_cast<char>(0xFF))), nullptr);
+    q.rise = largestByte(_mm_subs_epu8(current, before), &q.riseAt);
+    q.fall = largestByte(_mm_subs_epu8(before, current), &q.fallAt);
+#else
+    for (int k = 0; k < 16; ++k) {
+        const int step = line[i + k] - line[i + k - 1];
+        if (step > q.rise) q.rise = step, q.riseAt = k;
+        if (-step > q.fall) q.fall = -step, q.fallAt = k;
+        q.darkest = std::min<int>(q.darkest, line[i + k]);
+        q.lightest = std::max<int>(q.lightest, line[i + k]);
+    }
+#endif
+    return q;
+}
+
 // Each run is followed in u = +grey (dark run) or -grey (light run), so that
 // it always ends with a rise of u more than the hysteresis above its
 // minimum. Besides the run's minimum and steepest rise, the walk keeps what
@@ -294,7 +340,21 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     int low = line[0], high = line[0];
     int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
     int i = 1;
-    for (; i < n && high - low <= hysteresis; ++i) {
+    // A stretch that stays within the hysteresis for sixteen pixels is
+    // likely to go on doing so: it is then passed sixteen pixels at once.
+    for (int trial = i + 16; i < n && high - low <= hysteresis; ++i) {
+        if (i >= trial && i + 16 <= n) {
+            const SixteenPixels q = sixteenPixels(line, i);
+            if (std::max(high, q.lightest) - std::min(low, q.darkest) <= hysteresis) {
+                low = std::min(low, q.darkest);
+                high = std::max(high, q.lightest);
+                if (q.rise > bestRise) bestRise = q.rise, bestRisePos = i + q.riseAt;
+                if (q.fall > bestFall) bestFall = q.fall, bestFallPos = i + q.fallAt;
+                i += 15;
+                continue;
+            }
+            trial = i + 16;
+        }
         const int step = line[i] - line[i - 1];
         if (step > bestRise) bestRise = step, bestRisePos = i;
         if (-step > bestFall) bestFall = -step, bestFallPos = i;

@@ -127,6 +127,24 @@ TEST(ScanWindows, ActivitySumsTheSwingsThatReversalsComplete) {
     }
 }
 
+TEST(RunSegmentation, TheFirstRunEndsAtTheSteepestStepBeforeTheRangeExceedsTheHysteresis) {
+    ProfileFixture f(200, 16);
+    auto& s = f.state();
+    unsigned char* row = s.rows[8];
+    // Light background with two equal dips that fall by 10 (the first at 37)
+    // and recover in steps of 5, then a gentle ramp down by 5 a pixel into a
+    // dark bar and back up.
+    for (int x = 0; x < 200; ++x) row[x] = 200;
+    row[37] = row[45] = 190;
+    row[38] = row[46] = 195;
+    for (int x = 70; x < 200; ++x) row[x] = static_cast<unsigned char>(std::max(200 - 5 * (x - 69), 20));
+    for (int x = 150; x < 200; ++x) row[x] = 200;
+    ASSERT_GE(segmentRuns(s, s.runs[0], 0, 199, 8, 30, true), 3);
+    EXPECT_FALSE(s.runs[0].dark[0]);
+    EXPECT_EQ(s.runs[0].length[0], 37);
+    EXPECT_EQ(s.runs[0].start[1], 37);
+}
+
 TEST(BarDirection, UprightBarsGiveAFullRow) {
     ProfileFixture f(200, 60);
     auto& s = f.state();
