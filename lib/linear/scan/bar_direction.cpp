@@ -1,10 +1,16 @@
 // Bar-like activity on coarse lines, run segmentation, the direction of the
 // bars, and the scan line laid across them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "linear/scan/scan_line.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_LINEAR_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace symdec::linear {
 
@@ -45,30 +51,89 @@ Stretch stretchBefore(const unsigned char* line, int from, int start) {
     return t;
 }
 
+// The walk of trackWindow: the previous value, the latest nonzero step
+// (its sign is the direction of the stretch in progress), the absolute steps
+// travelled, their sum at the latest reversal, and the reversals.
+struct Swings {
+    int previous;
+    int lastStep;
+    int travelled;
+    int completed = 0;
+    int reversals = 0;
+};
+
+// One value of the walk, without branches: with noise, reversals are
+// unpredictable.
+void trackValue(Swings& w, int v) {
+    const int step = v - w.previous;
+    const int reversed = (step * w.lastStep) >> 31;  // all ones when the signs differ
+    w.completed = reversed ? w.travelled : w.completed;
+    w.reversals -= reversed;
+    w.travelled += std::abs(step);
+    w.lastStep = step != 0 ? step : w.lastStep;
+    w.previous = v;
+}
+
+#ifdef SYMDEC64_LINEAR_SSE2
+// Sixteen values line[i .. i + 15] of the walk at once, line[i - 1] being
+// w.previous. A reversal is a step whose sign opposes that of the latest
+// nonzero step before it, which each lane takes from the lanes below it
+// (zero steps pass the sign on). `reversals` gathers the reversals in its
+// two 64-bit halves.
+void trackSixteen(Swings& w, const unsigned char* line, int i, __m128i& reversals) {
+    // Bytes 0xFF below lane r, from offset 16 - r.
+    alignas(16) static constexpr unsigned char kBelow[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i - 1));
+    const __m128i rise = _mm_subs_epu8(current, before), fall = _mm_subs_epu8(before, current);
+    const __m128i sign = _mm_sub_epi8(_mm_cmpeq_epi8(rise, zero), _mm_cmpeq_epi8(fall, zero));  // -1, 0, 1
+    // Latest nonzero sign up to each lane, then up to the lane below.
+    __m128i latest = sign;
+    latest = _mm_or_si128(latest, _mm_and_si128(_mm_cmpeq_epi8(latest, zero), _mm_slli_si128(latest, 1)));
+    latest = _mm_or_si128(latest, _mm_and_si128(_mm_cmpeq_epi8(latest, zero), _mm_slli_si128(latest, 2)));
+    latest = _mm_or_si128(latest, _mm_and_si128(_mm_cmpeq_epi8(latest, zero), _mm_slli_si128(latest, 4)));
+    latest = _mm_or_si128(latest, _mm_and_si128(_mm_cmpeq_epi8(latest, zero), _mm_slli_si128(latest, 8)));
+    const int carried = (w.lastStep > 0) - (w.lastStep < 0);
+    latest = _mm_or_si128(latest, _mm_and_si128(_mm_cmpeq_epi8(latest, zero), _mm_set1_epi8(static_cast<char>(carried))));
+    const __m128i below = _mm_or_si128(_mm_slli_si128(latest, 1), _mm_cvtsi32_si128(carried & 0xFF));
+    const __m128i reversed =
+        _mm_andnot_si128(_mm_cmpeq_epi8(sign, zero), _mm_cmpeq_epi8(_mm_add_epi8(sign, below), zero));
+    reversals = _mm_add_epi64(reversals, _mm_sad_epu8(_mm_and_si128(reversed, _mm_set1_epi8(1)), zero));
+    const __m128i steps = _mm_or_si128(rise, fall);
+    if (const int mask = _mm_movemask_epi8(reversed)) {
+        const int lane = std::bit_width(static_cast<unsigned>(mask)) - 1;
+        const __m128i beforeLane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBelow + 16 - lane));
+        const __m128i sum = _mm_sad_epu8(_mm_and_si128(steps, beforeLane), zero);
+        w.completed = w.travelled + _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+    }
+    const __m128i sum = _mm_sad_epu8(steps, zero);
+    w.travelled += _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+    w.lastStep = static_cast<signed char>(_mm_extract_epi16(latest, 7) >> 8);
+    w.previous = line[i + 15];
+}
+#endif
+
 // Sum of swings and number of direction reversals over start..end. A swing
 // is the rise or fall of a monotone stretch that a reversal completes, and
 // such a stretch rises or falls by the sum of its absolute steps: the swings
 // add up to the absolute steps travelled from the start of the stretch in
-// progress before `start` up to the latest reversal. The loop sums steps and
-// keeps that sum at each reversal, without branches: with noise, reversals
-// are unpredictable.
+// progress before `start` up to the latest reversal, the sum kept at each
+// reversal.
 void trackWindow(const unsigned char* line, int start, int end, Stretch t, int& activity, int& extrema) {
-    int previous = t.previous;
-    int lastStep = t.direction;  // its sign is the direction of the stretch in progress
-    int travelled = std::abs(t.previous - t.runStart);
-    int completed = 0, reversals = 0;
-    for (int i = start; i <= end; ++i) {
-        const int v = line[i];
-        const int step = v - previous;
-        const int reversed = (step * lastStep) >> 31;  // all ones when the signs differ
-        completed = reversed ? travelled : completed;
-        reversals -= reversed;
-        travelled += std::abs(step);
-        lastStep = step != 0 ? step : lastStep;
-        previous = v;
-    }
-    activity += completed;
-    extrema += reversals;
+    Swings w{t.previous, t.direction, std::abs(t.previous - t.runStart)};
+    int i = start;
+#ifdef SYMDEC64_LINEAR_SSE2
+    // From the second value on, the previous value is the pixel before.
+    if (i <= end) trackValue(w, line[i++]);
+    __m128i reversals = _mm_setzero_si128();
+    for (; i + 15 <= end; i += 16) trackSixteen(w, line, i, reversals);
+    w.reversals += _mm_cvtsi128_si32(reversals) + _mm_cvtsi128_si32(_mm_srli_si128(reversals, 8));
+#endif
+    for (; i <= end; ++i) trackValue(w, line[i]);
+    activity += w.completed;
+    extrema += w.reversals;
 }
 
 // Contrast c is at least 5 only where the 12.5 % and 87.5 % levels lie at
@@ -165,6 +230,52 @@ void appendRun(RunList& runs, int start, int length, bool dark, int extreme) {
     ++runs.count;
 }
 
+// Sixteen pixels line[i .. i + 15] with their steps from line[i - 1] on:
+// the darkest and lightest, and the steepest rise and fall with the first
+// pixel (0..15) where each occurs.
+struct SixteenPixels {
+    int darkest = 255, lightest = 0;
+    int rise = 0, riseAt = 0;
+    int fall = 0, fallAt = 0;
+};
+
+#ifdef SYMDEC64_LINEAR_SSE2
+// The largest of sixteen bytes, and the first lane that holds it.
+int largestByte(__m128i v, int* lane) {
+    __m128i m = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 2));
+    m = _mm_max_epu8(m, _mm_srli_si128(m, 1));
+    const int largest = _mm_cvtsi128_si32(m) & 0xFF;
+    if (lane) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(largest))));
+        *lane = std::countr_zero(static_cast<unsigned>(mask));
+    }
+    return largest;
+}
+#endif
+
+SixteenPixels sixteenPixels(const unsigned char* line, int i) {
+    SixteenPixels q;
+#ifdef SYMDEC64_LINEAR_SSE2
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i - 1));
+    q.lightest = largestByte(current, nullptr);
+    q.darkest = 255 - largestByte(_mm_xor_si128(current, _mm_set1_epi8(static_cast<char>(0xFF))), nullptr);
+    q.rise = largestByte(_mm_subs_epu8(current, before), &q.riseAt);
+    q.fall = largestByte(_mm_subs_epu8(before, current), &q.fallAt);
+#else
+    for (int k = 0; k < 16; ++k) {
+        const int step = line[i + k] - line[i + k - 1];
+        if (step > q.rise) q.rise = step, q.riseAt = k;
+        if (-step > q.fall) q.fall = -step, q.fallAt = k;
+        q.darkest = std::min<int>(q.darkest, line[i + k]);
+        q.lightest = std::max<int>(q.lightest, line[i + k]);
+    }
+#endif
+    return q;
+}
+
 // Each run is followed in u = +grey (dark run) or -grey (light run), so that
 // it always ends with a rise of u more than the hysteresis above its
 // minimum. Besides the run's minimum and steepest rise, the walk keeps what
@@ -229,7 +340,21 @@ int segmentRuns(LinearDecoderState& s, RunList& runs, int from, int to, int posi
     int low = line[0], high = line[0];
     int bestRise = 0, bestRisePos = 0, bestFall = 0, bestFallPos = 0;
     int i = 1;
-    for (; i < n && high - low <= hysteresis; ++i) {
+    // A stretch that stays within the hysteresis for sixteen pixels is
+    // likely to go on doing so: it is then passed sixteen pixels at once.
+    for (int trial = i + 16; i < n && high - low <= hysteresis; ++i) {
+        if (i >= trial && i + 16 <= n) {
+            const SixteenPixels q = sixteenPixels(line, i);
+            if (std::max(high, q.lightest) - std::min(low, q.darkest) <= hysteresis) {
+                low = std::min(low, q.darkest);
+                high = std::max(high, q.lightest);
+                if (q.rise > bestRise) bestRise = q.rise, bestRisePos = i + q.riseAt;
+                if (q.fall > bestFall) bestFall = q.fall, bestFallPos = i + q.fallAt;
+                i += 15;
+                continue;
+            }
+            trial = i + 16;
+        }
         const int step = line[i] - line[i - 1];
         if (step > bestRise) bestRise = step, bestRisePos = i;
         if (-step > bestFall) bestFall = -step, bestFallPos = i;

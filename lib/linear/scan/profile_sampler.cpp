@@ -6,6 +6,19 @@
 
 #include "linear/scan/scan_line.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_LINEAR_SSE2
+#include <emmintrin.h>
+#endif
+
+// The diagonal sampler's loop runs short of registers once the compiler
+// inlines it into its only caller.
+#if defined(_MSC_VER)
+#define SYMDEC64_OUT_OF_LINE __declspec(noinline)
+#else
+#define SYMDEC64_OUT_OF_LINE __attribute__((noinline))
+#endif
+
 namespace symdec::linear {
 namespace {
 
@@ -31,6 +44,48 @@ bool useDiagonalSampler(const LinearDecoderState& s, int dx, int dy) {
     return (3 * dx < 4 * dy && 3 * dy < 4 * dx) || s.narrowElements;
 }
 
+// Samples `count` pixels of `row` from column x in steps of `step` (+1 or
+// -1) into value (grey x scale), px and py.
+void sampleRowRun(const unsigned char* row, int x, int step, int count, int scale, int y, int* value, int* px,
+                  int* py) {
+    int k = 0;
+#ifdef SYMDEC64_LINEAR_SSE2
+    // Eight samples per pass: the 16-bit products' low and high halves
+    // interleave into the 32-bit values (scale stays below 2^16).
+    static_assert(5 * (kMaxEdges - 1) < 65536);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scale16 = _mm_set1_epi16(static_cast<short>(scale));
+    const __m128i rowIndex = _mm_set1_epi32(y);
+    const __m128i advance = _mm_set1_epi32(4 * step);
+    __m128i columns = _mm_setr_epi32(x, x + step, x + 2 * step, x + 3 * step);
+    for (; k + 8 <= count; k += 8) {
+        const unsigned char* p = row + (step > 0 ? x + k : x - k - 7);
+        __m128i grey = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        if (step < 0) {
+            grey = _mm_shufflelo_epi16(grey, _MM_SHUFFLE(0, 1, 2, 3));
+            grey = _mm_shufflehi_epi16(grey, _MM_SHUFFLE(0, 1, 2, 3));
+            grey = _mm_shuffle_epi32(grey, _MM_SHUFFLE(1, 0, 3, 2));
+        }
+        const __m128i low = _mm_mullo_epi16(grey, scale16);
+        const __m128i high = _mm_mulhi_epu16(grey, scale16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(value + k), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(value + k + 4), _mm_unpackhi_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), columns);
+        columns = _mm_add_epi32(columns, advance);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k + 4), columns);
+        columns = _mm_add_epi32(columns, advance);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(py + k), rowIndex);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(py + k + 4), rowIndex);
+    }
+#endif
+    for (; k < count; ++k) {
+        const int column = x + k * step;
+        value[k] = row[column] * scale;
+        px[k] = column;
+        py[k] = y;
+    }
+}
+
 // Bresenham line of L' = min(L, kMaxEdges - 1) steps, one pixel per sample.
 int sampleAxis(LinearDecoderState& s, Point a, Point b) {
     Profile& p = s.profile;
@@ -48,17 +103,23 @@ int sampleAxis(LinearDecoderState& s, Point a, Point b) {
     int* value = p.value;
     int* px = p.x;
     int* py = p.y;
-    if (minor == 0 && xMajor) {
-        // Along one image row.
-        const unsigned char* row = s.rows[a.y];
-        for (int k = 0, x = a.x; k <= length; ++k, x += stepMajor) {
-            value[k] = row[x] * scale;
-            px[k] = x;
-            py[k] = a.y;
+    if (xMajor && 8 * minor <= major) {
+        // Along or close to a row, the samples between two minor steps lie
+        // side by side on one image row, eight or more of them.
+        int error = major / 2;
+        int x = a.x, y = a.y;
+        for (int k = 0; k <= length;) {
+            const int run = std::min(minor == 0 ? length + 1 : error / minor + 1, length + 1 - k);
+            sampleRowRun(s.rows[y], x, stepMajor, run, scale, y, value + k, px + k, py + k);
+            k += run;
+            x += run * stepMajor;
+            error += major - run * minor;
+            y += stepMinor;
         }
     } else if (xMajor) {
-        // Near a row: the row changes only at the minor steps, and the step
-        // after the last sample (which may leave the image) is not taken.
+        // Nearer a diagonal: the row changes only at the minor steps, and
+        // the step after the last sample (which may leave the image) is not
+        // taken.
         int error = major / 2;
         int x = a.x, y = a.y;
         const unsigned char* row = s.rows[y];
@@ -96,7 +157,7 @@ int sampleAxis(LinearDecoderState& s, Point a, Point b) {
 // path pixel and, on both sides, the grey values one and two pixels across
 // the line: k pixels along the line's minor axis and k x slope back along its
 // major axis, interpolated between the two pixels there.
-int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
+SYMDEC64_OUT_OF_LINE int sampleDiagonal(LinearDecoderState& s, Point a, Point b) {
     Profile& p = s.profile;
     const int dx = b.x - a.x, dy = b.y - a.y;
     const int adx = std::abs(dx), ady = std::abs(dy);

@@ -101,6 +101,50 @@ TEST(ScanWindows, OnlyBarLikeWindowsWithContrastAreUsed) {
     EXPECT_EQ(s.windows.activity[3], 0);
 }
 
+TEST(ScanWindows, ActivitySumsTheSwingsThatReversalsComplete) {
+    ProfileFixture f(400, 16);
+    auto& s = f.state();
+    unsigned char* row = s.rows[8];
+    // Random grey values held for one to three pixels.
+    unsigned seed = 12345;
+    for (int x = 0; x < 400;) {
+        seed = seed * 1103515245u + 12345u;
+        const int hold = 1 + static_cast<int>((seed >> 8) % 3);
+        for (int k = 0; k < hold && x < 400; ++k) row[x++] = static_cast<unsigned char>(seed >> 16);
+    }
+    for (int length : {17, 40, 100, 333}) {
+        ASSERT_EQ(scanWindows(s, 8, 10, 10 + length - 1, length, true), 1);
+        int lastSign = 0, reversals = 0, travelled = 0, completed = 0;
+        for (int x = 11; x < 10 + length; ++x) {
+            const int step = row[x] - row[x - 1];
+            const int sign = (step > 0) - (step < 0);
+            if (sign != 0 && lastSign != 0 && sign != lastSign) ++reversals, completed = travelled;
+            travelled += std::abs(step);
+            if (sign != 0) lastSign = sign;
+        }
+        EXPECT_EQ(s.windows.extrema[0], reversals) << length;
+        EXPECT_EQ(s.windows.activity[0], reversals >= 3 ? completed : 0) << length;
+    }
+}
+
+TEST(RunSegmentation, TheFirstRunEndsAtTheSteepestStepBeforeTheRangeExceedsTheHysteresis) {
+    ProfileFixture f(200, 16);
+    auto& s = f.state();
+    unsigned char* row = s.rows[8];
+    // Light background with two equal dips that fall by 10 (the first at 37)
+    // and recover in steps of 5, then a gentle ramp down by 5 a pixel into a
+    // dark bar and back up.
+    for (int x = 0; x < 200; ++x) row[x] = 200;
+    row[37] = row[45] = 190;
+    row[38] = row[46] = 195;
+    for (int x = 70; x < 200; ++x) row[x] = static_cast<unsigned char>(std::max(200 - 5 * (x - 69), 20));
+    for (int x = 150; x < 200; ++x) row[x] = 200;
+    ASSERT_GE(segmentRuns(s, s.runs[0], 0, 199, 8, 30, true), 3);
+    EXPECT_FALSE(s.runs[0].dark[0]);
+    EXPECT_EQ(s.runs[0].length[0], 37);
+    EXPECT_EQ(s.runs[0].start[1], 37);
+}
+
 TEST(BarDirection, UprightBarsGiveAFullRow) {
     ProfileFixture f(200, 60);
     auto& s = f.state();
@@ -181,6 +225,34 @@ TEST(ProfileSampling, SamplersKeepTheCommonScale) {
     ASSERT_GT(sampleBetween(s, {100, 50}, {200, 50}, 10, 1 << 30), 0);
     EXPECT_EQ(s.profile.x[0], 80);
     EXPECT_EQ(s.profile.x[s.profile.count - 1], 299);
+}
+
+TEST(ProfileSampling, LinesNearARowSampleEachColumnOnce) {
+    ProfileFixture f(300, 60);
+    auto& s = f.state();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 300; ++x) s.rows[y][x] = static_cast<unsigned char>((x * 7 + y * 31) % 251);
+    // Both directions, along a row and rising or falling by a few rows.
+    const std::pair<Point, Point> lines[] = {
+        {{3, 20}, {290, 20}}, {{290, 20}, {3, 20}}, {{0, 10}, {299, 17}}, {{299, 40}, {5, 31}}, {{17, 5}, {40, 7}}};
+    for (const auto& [a, b] : lines) {
+        s.scanStart = a;
+        s.scanEnd = b;
+        const int length = std::abs(b.x - a.x);
+        ASSERT_EQ(sampleProfile(s), length + 1);
+        const Profile& p = s.profile;
+        EXPECT_EQ(p.x[0], a.x);
+        EXPECT_EQ(p.y[0], a.y);
+        EXPECT_EQ(p.x[length], b.x);
+        EXPECT_EQ(p.y[length], b.y);
+        for (int k = 0; k <= length; ++k) {
+            ASSERT_EQ(p.value[k], s.rows[p.y[k]][p.x[k]] * 5 * length) << k;
+            if (k == 0) continue;
+            ASSERT_EQ(p.x[k] - p.x[k - 1], b.x > a.x ? 1 : -1) << k;
+            ASSERT_LE(std::abs(p.y[k] - p.y[k - 1]), 1) << k;
+            ASSERT_LE(std::abs(p.y[k] - a.y), std::abs(b.y - a.y)) << k;
+        }
+    }
 }
 
 }  // namespace
