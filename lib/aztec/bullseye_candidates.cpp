@@ -164,19 +164,22 @@ int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
 
 // Fills every run's columns of `d` with its depth, left to right. Most runs
 // are short, and a memset per run mispredicts on their lengths: with SSE2 a
-// run ending at least 15 columns before the row's end is stored sixteen
+// run ending at least 31 columns before the row's end is stored sixteen
 // columns at a time, the last store spilling into the runs after it, which
-// overwrite it; the runs after those take a memset.
+// overwrite it; the runs after those take a memset. The first two stores are
+// made whatever the run's length, so that only runs longer than 32 columns
+// take the loop's branch.
 void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
     int k = 0;
 #ifdef SYMDEC64_AZTEC_SSE2
-    for (; k < runs.count && runs.starts[k + 1] + 15 <= w; ++k) {
+    for (; k < runs.count && runs.starts[k + 1] + 31 <= w; ++k) {
         const __m128i depth16 = _mm_set1_epi8(static_cast<char>(runs.depths[k]));
         int c = runs.starts[k];
-        do {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c + 16), depth16);
+        for (c += 32; c < runs.starts[k + 1]; c += 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
-            c += 16;
-        } while (c < runs.starts[k + 1]);
+        }
     }
 #endif
     for (; k < runs.count; ++k) {
