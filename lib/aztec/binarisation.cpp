@@ -4,6 +4,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define SYMDEC64_AZTEC_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace symdec::aztec {
 namespace {
 
@@ -95,6 +100,26 @@ void ComputeThresholds(GreyImage& image, int height, int width, uint8_t* rowBuff
     }
 }
 
+#ifdef SYMDEC64_AZTEC_SSE2
+// Sixteen bytes as signed, for the unsigned comparisons SSE2 lacks: a < b
+// exactly when (a ^ 0x80) < (b ^ 0x80) as signed bytes.
+__m128i AsSigned(__m128i bytes) { return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80))); }
+
+// mask[c] = 1 where grey[c] < darkBelow, for the kTileSize columns from c.
+void ClassifyTile(const unsigned char* grey, uint8_t darkBelow, uint8_t* mask) {
+    const __m128i limit = AsSigned(_mm_set1_epi8(static_cast<char>(darkBelow)));
+    const __m128i one = _mm_set1_epi8(1);
+    for (int i = 0; i < kTileSize; i += 16) {
+        const __m128i g = AsSigned(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + i), _mm_and_si128(_mm_cmplt_epi8(g, limit), one));
+    }
+}
+#else
+void ClassifyTile(const unsigned char* grey, uint8_t darkBelow, uint8_t* mask) {
+    for (int i = 0; i < kTileSize; ++i) mask[i] = grey[i] < darkBelow;
+}
+#endif
+
 // mask[c] = 1 where row r is decidedly darker than its tile's threshold.
 // The comparison is made on bytes (the limit clamped to 0 .. 255), so that
 // it runs many pixels at a time.
@@ -105,8 +130,7 @@ void ClassifyRow(const GreyImage& image, int r, int width, uint8_t* mask) {
     for (int c0 = 0; c0 < width; c0 += kTileSize) {
         const uint8_t darkBelow = static_cast<uint8_t>(std::clamp(*threshold++ - kUndecidedBand, 0, 255));
         if (c0 + kTileSize <= width) {
-            // A whole tile: a fixed count, so the comparisons run many at a time.
-            for (int i = 0; i < kTileSize; ++i) mask[c0 + i] = grey[c0 + i] < darkBelow;
+            ClassifyTile(grey + c0, darkBelow, mask + c0);
             continue;
         }
         for (int c = c0; c < width; ++c) mask[c] = grey[c] < darkBelow;

@@ -164,19 +164,22 @@ int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
 
 // Fills every run's columns of `d` with its depth, left to right. Most runs
 // are short, and a memset per run mispredicts on their lengths: with SSE2 a
-// run ending at least 15 columns before the row's end is stored sixteen
+// run ending at least 31 columns before the row's end is stored sixteen
 // columns at a time, the last store spilling into the runs after it, which
-// overwrite it; the runs after those take a memset.
+// overwrite it; the runs after those take a memset. The first two stores are
+// made whatever the run's length, so that only runs longer than 32 columns
+// take the loop's branch.
 void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
     int k = 0;
 #ifdef SYMDEC64_AZTEC_SSE2
-    for (; k < runs.count && runs.starts[k + 1] + 15 <= w; ++k) {
+    for (; k < runs.count && runs.starts[k + 1] + 31 <= w; ++k) {
         const __m128i depth16 = _mm_set1_epi8(static_cast<char>(runs.depths[k]));
         int c = runs.starts[k];
-        do {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c + 16), depth16);
+        for (c += 32; c < runs.starts[k + 1]; c += 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), depth16);
-            c += 16;
-        } while (c < runs.starts[k + 1]);
+        }
     }
 #endif
     for (; k < runs.count; ++k) {
@@ -193,8 +196,9 @@ void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
 // at most 1 (keeping parity). Both sweeps split a row into the same runs, so
 // the downward sweep leaves only its run depths in `d`, one byte per run
 // (d[k] for run k), and the run starts when `keptRuns` says so; the upward
-// sweep reads them back and fills `d` with the depth of every pixel.
-// Returns the row's largest depth.
+// sweep reads them back and leaves its run depths there in their place (for
+// FillDepthRows), or fills `d` with the depth of every pixel when the runs
+// were not kept. Returns the row's largest depth.
 int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w, RowRuns& runs, uint8_t* d,
              int32_t& keptRuns) {
     const int n = runs.count =
@@ -221,16 +225,13 @@ int SweepRow(const uint8_t* colour, const RowRuns* neighbour, bool upward, int w
     for (int k = n - 1; k >= 0; --k) {
         runDepth[k] = static_cast<uint8_t>(std::min<int>(runDepth[k], limit));
         limit = runDepth[k] + 1;
-        if (upward) {
-            deepest = std::max<int>(deepest, runDepth[k]);
-        } else {
-            d[k] = runDepth[k];
-        }
+        deepest = std::max<int>(deepest, runDepth[k]);
+        d[k] = runDepth[k];
     }
-    if (upward) {
-        FillRuns(runs, w, d);
-    } else {
+    if (!upward) {
         keptRuns = KeepRuns(runs, w, d);
+    } else if (keptRuns == 0) {
+        FillRuns(runs, w, d);
     }
     return deepest;
 }
@@ -259,6 +260,26 @@ int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth
         deepest = std::max(deepest, rowDeepest);
     }
     return deepest;
+}
+
+void FillDepthRows(const Plane& binary, const DepthScratch& scratch, int shallowest, Plane& depth) {
+    const int h = binary.height, w = binary.width;
+    RowRuns runs{scratch.runStarts, scratch.runDepths};
+    for (int r = 0; r < h; ++r) {
+        const int n = scratch.keptRuns[r];
+        if (n == 0) continue;  // filled by the sweep
+        uint8_t* d = depth.Row(r);
+        if (scratch.rowDeepest[r] < shallowest) {
+            const uint8_t* colour = binary.Row(r);
+            for (int c = 0; c < w; ++c) d[c] = colour[c] & 1;
+            continue;
+        }
+        // The run depths and starts are copied out first: the fill
+        // overwrites them.
+        runs.count = LoadRuns(d, n, w, runs.starts);
+        std::memcpy(runs.depths, d, static_cast<size_t>(n));
+        FillRuns(runs, w, d);
+    }
 }
 
 namespace {
@@ -476,10 +497,12 @@ void CollectCandidates(const Plane& binary, const DepthScratch& scratch, int max
                        PendingPixels& pending, CandidateList& candidates) {
     const int h = binary.height, w = binary.width;
     candidates.count = 0;
+    const int shallowestSeed = std::max(kShallowestSeed, maxDepth - kSeedLevels + 1);
+    FillDepthRows(binary, scratch, shallowestSeed, depth);
     MarkFloodFrame(depth);
     // The deepest regions come first; in a large symbol many data regions lie
     // about as deep as the bullseye centre.
-    for (int seedDepth = maxDepth; seedDepth >= std::max(kShallowestSeed, maxDepth - kSeedLevels + 1); --seedDepth) {
+    for (int seedDepth = maxDepth; seedDepth >= shallowestSeed; --seedDepth) {
         for (int r = h - 1; r >= 0; --r) {
             if (scratch.rowDeepest[r] < seedDepth) continue;
             const uint8_t* d = depth.Row(r);

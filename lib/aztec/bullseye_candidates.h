@@ -38,10 +38,19 @@ struct DepthScratch {
 // image edge, found by a downward and an upward sweep, each followed by
 // passes along the row both ways. Its parity is the pixel's colour (even
 // dark, odd light); values saturate at 252 / 253. Returns the largest depth.
+// Rows with few runs are left in a compact form (their run depths and
+// starts), for FillDepthRows.
 int ComputeNestingDepth(const Plane& binary, DepthScratch& scratch, Plane& depth);
 
-// Seeds a region at every pixel of depth D, then D - 1 and D - 2 (not below
-// 3), not yet in a region, scanning from the bottom row up and each row right
+// Completes the depth plane of ComputeNestingDepth: rows whose largest depth
+// reaches `shallowest` take every pixel's depth; in the others, a flood
+// reads only the colours' parity, so their compact rows take just that (0
+// dark, 1 light), which costs less than every depth.
+void FillDepthRows(const Plane& binary, const DepthScratch& scratch, int shallowest, Plane& depth);
+
+// Completes the depth plane (FillDepthRows, full depths from the shallowest
+// seed depth on), then seeds a region at every pixel of depth D, then D - 1
+// and D - 2 (not below 3), not yet in a region, scanning from the bottom row up and each row right
 // to left, and floods it (4-connected, same colour, at most
 // kMaxPendingPixels pending). The region's mean (or its seed, when the
 // region leaked through a gap in a ring), centred in its run along the row

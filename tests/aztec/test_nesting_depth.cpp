@@ -39,11 +39,13 @@ struct DepthFixture {
             for (int c = c0; c < c1; ++c) Pixel(r, c) = colour;
     }
 
-    void Compute() {
+    // Full depths in the rows whose largest depth reaches `shallowest`.
+    void Compute(int shallowest = 0) {
         const Plane in{binary.data(), height, width};
         Plane out{depth.data(), height, width};
         DepthScratch scratch{runStarts.data(), runDepths.data(), rowDeepest.data(), keptRuns.data()};
         deepest = ComputeNestingDepth(in, scratch, out);
+        symdec::aztec::FillDepthRows(in, scratch, shallowest, out);
     }
 
     // The exact fewest colour changes from the edge (edge pixels start at 0
@@ -92,6 +94,28 @@ TEST(AztecNestingDepth, ConcentricSquaresCountTheirRings) {
     EXPECT_EQ(f.Depth(20, 23), 8);
     EXPECT_EQ(f.deepest, 8);
     for (int ring = 0; ring <= 6; ++ring) EXPECT_EQ(f.Depth(20, 23 + 3 * ring), 8 - ring) << "ring " << ring;
+}
+
+// Rows that never reach the shallowest depth asked for keep at least their
+// colours' parity, which is all that a flood reads there; the others keep
+// every depth.
+TEST(AztecNestingDepth, ShallowRowsKeepTheColour) {
+    DepthFixture f(41, 47);
+    for (int ring = 6; ring >= 0; --ring) {
+        const int half = 1 + 3 * ring;
+        f.FillRect(20 - half, 23 - half, 21 + half, 24 + half, ring % 2 == 0 ? kDark : kLight);
+    }
+    f.Compute(8);
+    const std::vector<int> exact = f.Exact();
+    for (int r = 0; r < f.height; ++r) {
+        for (int c = 0; c < f.width; ++c) {
+            const size_t i = static_cast<size_t>(r * f.width + c);
+            ASSERT_EQ(f.depth[i] % 2, f.binary[i] == kDark ? 0 : 1) << "row " << r << ", column " << c;
+            if (r >= 19 && r <= 21) {
+                ASSERT_EQ(f.depth[i], exact[i]) << "row " << r << ", column " << c;
+            }
+        }
+    }
 }
 
 // Past 253 rings the depth saturates, at 252 on dark and 253 on light, so
