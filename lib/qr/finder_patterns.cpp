@@ -202,6 +202,7 @@ FinderLocator::FinderLocator(int lineCapacity)
     : capacity_(lineCapacity),
       pixels_(static_cast<size_t>(lineCapacity) + 1),
       gathered_(static_cast<size_t>(kGatheredLines) * (static_cast<size_t>(lineCapacity) + 1)),
+      neighbours_(gathered_.size()),
       edges_(static_cast<size_t>(lineCapacity) + 1),
       edgePixels_(static_cast<size_t>(lineCapacity) + 1),
       visited_(kFillMapSide * kFillMapSide),
@@ -268,9 +269,18 @@ void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& th
         const size_t stride = static_cast<size_t>(capacity_) + 1;
         for (; column + blockWidth <= region.columnCount; column += blockWidth) {
             GatherColumns(region, column, lineStep, gathered_.data(), stride);
+            // The neighbours, one column to the left, are gathered as a
+            // block too, once the first of them is to be rescanned.
+            bool neighboursGathered = false;
             for (int j = 0; j < kGatheredLines; ++j) {
-                const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
-                ScanPixels(region, {2, column + j * lineStep, 0, length}, pixels, threshold, true);
+                const size_t offset = static_cast<size_t>(j) * stride;
+                const Line line{2, column + j * lineStep, 0, length};
+                if (!ScanPixels(line, gathered_.data() + offset, threshold)) continue;
+                if (!neighboursGathered) {
+                    GatherColumns(region, column - 1, lineStep, neighbours_.data(), stride);
+                    neighboursGathered = true;
+                }
+                ScanPixels(Neighbour(region, line), neighbours_.data() + offset, threshold);
             }
         }
     }
@@ -306,9 +316,12 @@ void FinderLocator::ScanDiagonals(const ImageRegion& region, int direction) {
                 lengths[j] = run[j].length;
             }
             GatherDiagonals(region, direction, starts, lengths, gathered_.data(), stride);
+            // A neighbour is gathered on its own: gathering all sixteen
+            // costs more than the few that a run rescans.
             for (int j = 0; j < kGatheredLines; ++j) {
                 const uint8_t* pixels = gathered_.data() + static_cast<size_t>(j) * stride;
-                ScanPixels(region, run[static_cast<size_t>(j)], pixels, threshold, true);
+                const Line& line = run[static_cast<size_t>(j)];
+                if (ScanPixels(line, pixels, threshold)) ScanLine(region, Neighbour(region, line), threshold, false);
             }
             k += 2 * kGatheredLines;
             continue;
@@ -330,6 +343,24 @@ bool FinderLocator::Scannable(const ImageRegion& region, const Line& line) const
            region.Contains(endRow, endColumn);
 }
 
+// The line rescanned next to one with a hit: the row above, the column to
+// the left, the diagonal starting one column over on the same row.
+FinderLocator::Line FinderLocator::Neighbour(const ImageRegion& region, Line line) {
+    switch (line.direction) {
+        case 0: line.startRow -= 1; break;
+        case 1:
+            line.startColumn += 1;
+            line.length = DiagonalLength(region, 1, {line.startColumn, line.startRow});
+            break;
+        case 2: line.startColumn -= 1; break;
+        default:
+            line.startColumn -= 1;
+            line.length = DiagonalLength(region, 3, {line.startColumn, line.startRow});
+            break;
+    }
+    return line;
+}
+
 void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan) {
     if (!Scannable(region, line)) return;
     const Step step = kSteps[line.direction];
@@ -342,30 +373,12 @@ void FinderLocator::ScanLine(const ImageRegion& region, const Line& line, int& t
         uint8_t* out = pixels_.data();
         for (int i = 0, column = line.startColumn; i <= line.length; ++i, column += step.column) out[i] = rows[i][column];
     }
-    ScanPixels(region, line, pixels, threshold, rescan);
+    if (ScanPixels(line, pixels, threshold) && rescan) ScanLine(region, Neighbour(region, line), threshold, false);
 }
 
-// The scan of a line whose pixels are at hand; a line with a hit has its
-// neighbour scanned as well when `rescan` is set.
-void FinderLocator::ScanPixels(const ImageRegion& region, const Line& line, const uint8_t* pixels, int& threshold,
-                               bool rescan) {
-    const int edgeCount = FindEdges(pixels, line.length + 1, threshold);
-    if (!AddPatternHits(line, edgeCount) || !rescan) return;
-
-    Line neighbour = line;
-    switch (line.direction) {
-        case 0: neighbour.startRow -= 1; break;
-        case 1:
-            neighbour.startColumn += 1;
-            neighbour.length = DiagonalLength(region, 1, {neighbour.startColumn, neighbour.startRow});
-            break;
-        case 2: neighbour.startColumn -= 1; break;
-        default:
-            neighbour.startColumn -= 1;
-            neighbour.length = DiagonalLength(region, 3, {neighbour.startColumn, neighbour.startRow});
-            break;
-    }
-    ScanLine(region, neighbour, threshold, false);
+// The scan of a line whose pixels are at hand; returns whether it gave a hit.
+bool FinderLocator::ScanPixels(const Line& line, const uint8_t* pixels, int& threshold) {
+    return AddPatternHits(line, FindEdges(pixels, line.length + 1, threshold));
 }
 
 namespace {

@@ -79,7 +79,8 @@ private:
     void ScanDiagonals(const ImageRegion& region, int direction);
     bool Scannable(const ImageRegion& region, const Line& line) const;
     void ScanLine(const ImageRegion& region, const Line& line, int& threshold, bool rescan);
-    void ScanPixels(const ImageRegion& region, const Line& line, const uint8_t* pixels, int& threshold, bool rescan);
+    bool ScanPixels(const Line& line, const uint8_t* pixels, int& threshold);
+    static Line Neighbour(const ImageRegion& region, Line line);
     int FindEdges(const uint8_t* pixels, int pixelCount, int& threshold);
     bool AddPatternHits(const Line& line, int edgeCount);
     void AddHit(std::vector<FinderPattern>& list, CandidateIndex& index, PixelPoint outerStart, PixelPoint outerEnd,
@@ -92,6 +93,7 @@ private:
     int capacity_;
     std::vector<uint8_t> pixels_;  // the current line, when not a row
     std::vector<uint8_t> gathered_;  // lines gathered together, one after another
+    std::vector<uint8_t> neighbours_;  // their neighbours, when a hit has them rescanned
     std::vector<int> edges_;       // edge positions along it
     std::vector<int> edgePixels_;  // the pixel at which each edge was recorded
     std::vector<FinderPattern> listA_;  // horizontal and diagonal hits
