@@ -168,6 +168,10 @@ namespace {
 // is unpredictable, and following it without branches pays.
 constexpr int kSmallSwing = 6;
 
+// The steps of a crossing search taken without branches (four ran faster
+// on noisy lines than three, five or six).
+constexpr int kBranchlessSteps = 4;
+
 // The extremes of a profile that a swing back of more than `swing`
 // confirms, followed one sample at a time from a minimum on. Each goes to
 // `extremes` from index 1 on, its grey value in the width field; the
@@ -336,9 +340,10 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
     // lies on the later extreme's side when the sign of 2v - a - b,
     // inverted unless the later extreme is the lower one, is negative.
     // Neighbouring extremes differ by more than the swing, so the earlier
-    // one lies on the other side and ends the walk. Its first three steps
-    // are taken without branches: at small swings extremes are a few
-    // samples apart, and where the walk stops is unpredictable.
+    // one lies on the other side and ends the walk. Its first
+    // kBranchlessSteps steps are taken without branches: at small swings
+    // extremes are a few samples apart, and where the walk stops is
+    // unpredictable.
     auto crossing = [&](const Edge& from, const Edge& to) {
         const int sum = from.width + to.width;
         const int invert = to.width < from.width ? 0 : -1;
@@ -348,11 +353,13 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
         // A step past the earlier extreme is masked by the one that stopped
         // there; its sample is kept within the profile.
         const int p = to.position;
-        const int one = sameSide(p - 1);
-        const int two = one & sameSide(std::max(p - 2, 0));
-        const int three = two & sameSide(std::max(p - 3, 0));
-        int q = p - one - two - three;
-        if (three != 0) {
+        int same = sameSide(p - 1);
+        int q = p - same;
+        for (int step = 2; step <= kBranchlessSteps; ++step) {
+            same &= sameSide(std::max(p - step, 0));
+            q -= same;
+        }
+        if (same != 0) {
             while (q > from.position && sameSide(q - 1) != 0) --q;
         }
         return q;
