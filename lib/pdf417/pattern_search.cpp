@@ -120,8 +120,8 @@ void EdgesOfTwoFromShared(DecoderState& state, const PassView& view, const int l
         if (extremes[k] == nullptr) {
             extremes[k] = SharedExtremes(state, view, lines[k], profiles[k], length, found[k], runs[k]);
         }
-        counts[k] = EdgesFromExtremes(profiles[k], extremes[k], runs[k], state.entry.swing, edges[k], &ends[k]);
     }
+    EdgesFromExtremesOfTwo(profiles, extremes, runs, state.entry.swing, edges, ends, counts);
 }
 
 // Scans two lines, their edges found side by side, and appends the hits of

@@ -111,28 +111,37 @@ private:
 // for the first sample. Returns false when the line ends first.
 bool WalkExtremes(LineProfile& line, int start, int dir, int swing, bool maximumFirst, int count,
                   int reference, Extreme* out) {
-    int recorded = 0;
-    bool wantMin = !maximumFirst;
+    // The walk follows grey values through the sign mask of its direction
+    // (0 while it looks for a maximum, -1 for a minimum), in which a
+    // minimum reads as a maximum: the candidate is the highest value since
+    // the reference, which is the lowest since the last extreme. Only the
+    // confirmation of an extreme takes a branch; whether a sample renews
+    // the reference or the candidate is unpredictable on noisy lines.
+    int mask = maximumFirst ? 0 : -1;
     if (reference < 0) reference = line[start];
-    Extreme candidate{line[start], start};
+    int low = reference ^ mask;
+    int high = line[start] ^ mask, highAt = start;
+    int recorded = 0;
     for (int k = start + dir; k >= 0 && k < line.count(); k += dir) {
-        const int v = line[k];
+        const int v = line[k] ^ mask;
         // An extreme is confirmed by the swing back from it before a new
-        // reference resets the search.
-        const int back = wantMin ? v - candidate.value : candidate.value - v;
-        const int depth = wantMin ? reference - candidate.value : candidate.value - reference;
-        if (2 * back > swing && depth > swing) {
-            out[recorded++] = candidate;
+        // reference resets the search (one branch for both tests).
+        if ((2 * (high - v) > swing) & (high - low > swing)) {
+            out[recorded++] = {high ^ mask, highAt};
             if (recorded == count) return true;
-            wantMin = !wantMin;
-            reference = candidate.value;
-            candidate = {v, k};
-        } else if (wantMin ? v > reference : v < reference) {
-            reference = v;
-            candidate = {v, k};
-        } else if (wantMin ? v < candidate.value : v > candidate.value) {
-            candidate = {v, k};
+            // The other direction from this sample on, the confirmed
+            // extreme its reference.
+            low = ~high;
+            mask = ~mask;
+            high = ~v;
+            highAt = k;
+            continue;
         }
+        const bool lower = v < low;
+        const bool taken = lower | (v > high);
+        low = lower ? v : low;
+        high = taken ? v : high;
+        highAt = taken ? k : highAt;
     }
     return false;
 }

@@ -168,6 +168,10 @@ namespace {
 // is unpredictable, and following it without branches pays.
 constexpr int kSmallSwing = 6;
 
+// The steps of a crossing search taken without branches (four ran faster
+// on noisy lines than three, five or six).
+constexpr int kBranchlessSteps = 4;
+
 // The extremes of a profile that a swing back of more than `swing`
 // confirms, followed one sample at a time from a minimum on. Each goes to
 // `extremes` from index 1 on, its grey value in the width field; the
@@ -336,9 +340,10 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
     // lies on the later extreme's side when the sign of 2v - a - b,
     // inverted unless the later extreme is the lower one, is negative.
     // Neighbouring extremes differ by more than the swing, so the earlier
-    // one lies on the other side and ends the walk. Its first three steps
-    // are taken without branches: at small swings extremes are a few
-    // samples apart, and where the walk stops is unpredictable.
+    // one lies on the other side and ends the walk. Its first
+    // kBranchlessSteps steps are taken without branches: at small swings
+    // extremes are a few samples apart, and where the walk stops is
+    // unpredictable.
     auto crossing = [&](const Edge& from, const Edge& to) {
         const int sum = from.width + to.width;
         const int invert = to.width < from.width ? 0 : -1;
@@ -348,11 +353,13 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
         // A step past the earlier extreme is masked by the one that stopped
         // there; its sample is kept within the profile.
         const int p = to.position;
-        const int one = sameSide(p - 1);
-        const int two = one & sameSide(std::max(p - 2, 0));
-        const int three = two & sameSide(std::max(p - 3, 0));
-        int q = p - one - two - three;
-        if (three != 0) {
+        int same = sameSide(p - 1);
+        int q = p - same;
+        for (int step = 2; step <= kBranchlessSteps; ++step) {
+            same &= sameSide(std::max(p - step, 0));
+            q -= same;
+        }
+        if (same != 0) {
             while (q > from.position && sameSide(q - 1) != 0) --q;
         }
         return q;
@@ -441,19 +448,14 @@ void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge
     for (int k = 0; k < 2; ++k) runs[k] = RunOf(first[k], followed[k], swing, extremes[k]);
 }
 
-int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
-                      EdgeEnds* ends) {
-    if (ends != nullptr) *ends = EdgeEnds{};
-    if (swing == run.swing) {
-        // The extremes themselves, the last one still followed.
-        if (run.count < 2) return 0;
-        const int last = run.count - 1;
-        return EdgesBetweenExtremes(profile, extremes, last, extremes[last], last % 2 == 0,
-                                    run.prefixLow < extremes[0].width - swing, edges, ends);
-    }
-    // The first peak: the highest extreme up to the first fall of more than
-    // `swing`; a dark stretch precedes it when an earlier sample or extreme
-    // lies more than `swing` below it.
+namespace {
+
+// FindFirstPeak over the extremes at a smaller swing: the first peak is the
+// highest extreme up to the first fall of more than `swing`, and a dark
+// stretch precedes it when an earlier sample or extreme lies more than
+// `swing` below it. `next` is the index of the extreme that confirmed it,
+// or the run's count.
+FirstPeak FirstPeakOfExtremes(const Edge* extremes, const ExtremeRun& run, int swing) {
     Edge tracked = extremes[0];
     int prefixLow = run.prefixLow;
     int k = 1;
@@ -463,15 +465,73 @@ int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun
         if (e.width > tracked.width) tracked = e;
         prefixLow = std::min(prefixLow, e.width);
     }
-    if (k == run.count) return 0;
-    const bool afterDark = prefixLow < tracked.width - swing;
-    // Then the extremes as the follower finds them on the samples.
-    edges[0] = tracked;
-    BranchlessFollower follower(extremes[k], edges);
-    for (++k; k < run.count; ++k) follower.Step(extremes[k].width, extremes[k].position, swing);
+    return {tracked, k, prefixLow < tracked.width - swing, prefixLow};
+}
+
+// The edges at the run's own swing: its extremes, the last one still
+// followed.
+int EdgesAtRunSwing(const int* profile, const Edge* extremes, const ExtremeRun& run, Edge* edges, EdgeEnds* ends) {
+    if (run.count < 2) return 0;
+    const int last = run.count - 1;
+    return EdgesBetweenExtremes(profile, extremes, last, extremes[last], last % 2 == 0,
+                                run.prefixLow < extremes[0].width - run.swing, edges, ends);
+}
+
+// The edges of a line whose extremes `follower` has followed.
+int EdgesFollowed(const int* profile, const BranchlessFollower& follower, bool afterDark, Edge* edges,
+                  EdgeEnds* ends) {
+    Edge tracked{};
     bool rising = false;
     const int count = follower.Finish(tracked, rising);
     return EdgesBetweenExtremes(profile, edges, count, tracked, rising, afterDark, edges, ends);
+}
+
+}  // namespace
+
+int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
+                      EdgeEnds* ends) {
+    if (ends != nullptr) *ends = EdgeEnds{};
+    if (swing == run.swing) return EdgesAtRunSwing(profile, extremes, run, edges, ends);
+    const FirstPeak first = FirstPeakOfExtremes(extremes, run, swing);
+    if (first.next == run.count) return 0;
+    // Then the extremes as the follower finds them on the samples.
+    edges[0] = first.peak;
+    BranchlessFollower follower(extremes[first.next], edges);
+    for (int k = first.next + 1; k < run.count; ++k) follower.Step(extremes[k].width, extremes[k].position, swing);
+    return EdgesFollowed(profile, follower, first.afterDark, edges, ends);
+}
+
+void EdgesFromExtremesOfTwo(const int* const profiles[2], const Edge* const extremes[2], const ExtremeRun runs[2],
+                            int swing, Edge* const edges[2], EdgeEnds ends[2], int counts[2]) {
+    const FirstPeak first[2] = {FirstPeakOfExtremes(extremes[0], runs[0], swing),
+                                FirstPeakOfExtremes(extremes[1], runs[1], swing)};
+    if (swing == runs[0].swing || swing == runs[1].swing || first[0].next == runs[0].count ||
+        first[1].next == runs[1].count) {
+        for (int k = 0; k < 2; ++k) {
+            counts[k] = EdgesFromExtremes(profiles[k], extremes[k], runs[k], swing, edges[k], &ends[k]);
+        }
+        return;
+    }
+    for (int k = 0; k < 2; ++k) edges[k][0] = first[k].peak;
+    BranchlessFollower a(extremes[0][first[0].next], edges[0]);
+    BranchlessFollower b(extremes[1][first[1].next], edges[1]);
+    // Side by side while both lines have extremes left, then the longer one
+    // alone.
+    const Edge* p = extremes[0] + first[0].next + 1;
+    const Edge* q = extremes[1] + first[1].next + 1;
+    const Edge* const pEnd = extremes[0] + runs[0].count;
+    const Edge* const qEnd = extremes[1] + runs[1].count;
+    for (; p < pEnd && q < qEnd; ++p, ++q) {
+        a.Step(p->width, p->position, swing);
+        b.Step(q->width, q->position, swing);
+    }
+    for (; p < pEnd; ++p) a.Step(p->width, p->position, swing);
+    for (; q < qEnd; ++q) b.Step(q->width, q->position, swing);
+    const BranchlessFollower* followers[2] = {&a, &b};
+    for (int k = 0; k < 2; ++k) {
+        ends[k] = EdgeEnds{};
+        counts[k] = EdgesFollowed(profiles[k], *followers[k], first[k].afterDark, edges[k], &ends[k]);
+    }
 }
 
 MirroredEdges::MirroredEdges(Edge* edges, int count, const EdgeEnds& ends, int length) : length_(length) {

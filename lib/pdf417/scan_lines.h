@@ -112,6 +112,11 @@ void FindExtremesOfTwo(const int* const profiles[2], int length, int swing, Edge
 int EdgesFromExtremes(const int* profile, const Edge* extremes, const ExtremeRun& run, int swing, Edge* edges,
                       EdgeEnds* ends);
 
+// EdgesFromExtremes on two lines, into edges[k], ends[k] and counts[k]; the
+// extremes of both are followed side by side.
+void EdgesFromExtremesOfTwo(const int* const profiles[2], const Edge* const extremes[2], const ExtremeRun runs[2],
+                            int swing, Edge* const edges[2], EdgeEnds ends[2], int counts[2]);
+
 // The edge positions of a line as found, for MatchPatternAt.
 class ForwardEdges {
 public:

@@ -150,7 +150,9 @@ TEST(EdgeFinding, SmallAndLargeSwingsAgreeOnCleanTransitions) {
 
 // Two lines whose edges, or extremes, are found side by side give what each
 // gives alone: lines whose first peak comes earlier or later than the
-// other's, or never (a line that only falls), at small and large swings.
+// other's, or never (a line that only falls), at small and large swings;
+// so do their edges followed side by side over their smallest-swing
+// extremes.
 TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
     std::mt19937 rng(29);
     auto noisyLine = [&](int length) {
@@ -191,6 +193,27 @@ TEST(EdgeFinding, TwoLinesAtOnceAsEachAlone) {
             for (int i = 0; i < run.count; ++i) {
                 ASSERT_EQ(extremes[k][i].position, alone[i].position) << "trial " << trial << " extreme " << i;
             }
+        }
+        std::vector<Edge> smallest[2] = {std::vector<Edge>(lines[0].size() + 1),
+                                         std::vector<Edge>(lines[1].size() + 1)};
+        const Edge* smallestExtremes[2] = {smallest[0].data(), smallest[1].data()};
+        Edge* smallestOut[2] = {smallest[0].data(), smallest[1].data()};
+        FindExtremesOfTwo(profiles, length, 2, smallestOut, runs);
+        std::vector<Edge> derived[2] = {std::vector<Edge>(lines[0].size() + 1),
+                                        std::vector<Edge>(lines[1].size() + 1)};
+        Edge* derivedEdges[2] = {derived[0].data(), derived[1].data()};
+        EdgeEnds derivedEnds[2];
+        int derivedCounts[2];
+        EdgesFromExtremesOfTwo(profiles, smallestExtremes, runs, swing, derivedEdges, derivedEnds, derivedCounts);
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(derivedCounts[k], counts[k]) << "trial " << trial << " line " << k;
+            for (int i = 0; i < counts[k]; ++i) {
+                ASSERT_EQ(derived[k][i].position, together[k][i].position) << "trial " << trial << " edge " << i;
+                ASSERT_EQ(derived[k][i].width, together[k][i].width) << "trial " << trial << " edge " << i;
+            }
+            EXPECT_EQ(derivedEnds[k].firstIsMirrored, ends[k].firstIsMirrored) << "trial " << trial;
+            ASSERT_EQ(derivedEnds[k].lastRising, ends[k].lastRising) << "trial " << trial;
+            EXPECT_EQ(derivedEnds[k].last.position, ends[k].last.position) << "trial " << trial;
         }
         for (int k = 0; k < 2; ++k) {
             std::vector<Edge> alone(lines[k].size());
