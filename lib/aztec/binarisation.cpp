@@ -4,10 +4,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_AZTEC_SSE2
-#include <emmintrin.h>
-#endif
+#include "common/sse2.h"
 
 namespace symdec::aztec {
 namespace {
@@ -100,7 +97,7 @@ void ComputeThresholds(GreyImage& image, int height, int width, uint8_t* rowBuff
     }
 }
 
-#ifdef SYMDEC64_AZTEC_SSE2
+#ifdef SYMDEC64_SSE2
 // Sixteen bytes as signed, for the unsigned comparisons SSE2 lacks: a < b
 // exactly when (a ^ 0x80) < (b ^ 0x80) as signed bytes.
 __m128i AsSigned(__m128i bytes) { return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80))); }

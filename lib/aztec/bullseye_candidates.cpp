@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_AZTEC_SSE2
-#include <emmintrin.h>
-#endif
+#include "common/sse2.h"
 
 namespace symdec::aztec {
 namespace {
@@ -24,7 +21,7 @@ constexpr int kShallowestSeed = 3;
 // How far the ring test looks from a candidate centre, in pixels.
 constexpr int kMaxRingRun = 400;
 
-#ifdef SYMDEC64_AZTEC_SSE2
+#ifdef SYMDEC64_SSE2
 // For each byte, the positions of its set bits, lowest first, one per byte
 // of a word, and their count.
 struct BitPositions {
@@ -70,7 +67,7 @@ int FindRuns(const uint8_t* colour, int w, int32_t* starts) {
     int n = 0;
     starts[n++] = 0;
     int c = 1;
-#ifdef SYMDEC64_AZTEC_SSE2
+#ifdef SYMDEC64_SSE2
     for (; c + 16 <= w; c += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + c - 1));
@@ -169,9 +166,9 @@ int LoadRuns(const uint8_t* d, int n, int w, int32_t* starts) {
 // overwrite it; the runs after those take a memset. The first two stores are
 // made whatever the run's length, so that only runs longer than 32 columns
 // take the loop's branch.
-void FillRuns(const RowRuns& runs, int w, uint8_t* d) {
+void FillRuns(const RowRuns& runs, [[maybe_unused]] int w, uint8_t* d) {
     int k = 0;
-#ifdef SYMDEC64_AZTEC_SSE2
+#ifdef SYMDEC64_SSE2
     for (; k < runs.count && runs.starts[k + 1] + 31 <= w; ++k) {
         const __m128i depth16 = _mm_set1_epi8(static_cast<char>(runs.depths[k]));
         int c = runs.starts[k];

@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_QR_SSE2
-#include <emmintrin.h>
-#endif
+#include "common/sse2.h"
 
 namespace symdec::qr {
 namespace {
@@ -84,7 +81,7 @@ int64_t Area2(const std::array<PixelPoint, 4>& q) {
     return area < 0 ? -area : area;
 }
 
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
 // A block of 16 x 16 pixels, vector r holding row r, transposed: four
 // rounds of interleaving vectors r and r + 8.
 void Transpose(__m128i (&x)[kGatheredLines]) {
@@ -263,7 +260,7 @@ void FinderLocator::ScanAll(const ImageRegion& region, const LocatorOptions& opt
 void FinderLocator::ScanColumns(const ImageRegion& region, int lineStep, int& threshold) {
     const int length = region.imageRows - 1;
     int column = 1;
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
     if (length >= 2 && length <= capacity_ && region.imageRows <= region.rowCount) {
         const int blockWidth = kGatheredLines * lineStep;
         const size_t stride = static_cast<size_t>(capacity_) + 1;
@@ -300,7 +297,7 @@ void FinderLocator::ScanDiagonals(const ImageRegion& region, int direction) {
     };
     auto wanted = [](const Line& line) { return line.length + 1 >= kMinimumLinePixels; };
     for (int k = 20; k < end;) {
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
         const size_t stride = static_cast<size_t>(capacity_) + 1;
         std::array<Line, kGatheredLines> run;
         bool whole = k + 2 * (kGatheredLines - 1) < end;
@@ -401,7 +398,7 @@ int DirectedStep(const uint8_t* p, int k) {
     return kFall ? p[k] - p[k + 1] : p[k + 1] - p[k];
 }
 
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
 // Pixels the vector scan takes at once.
 constexpr int kLanes = 16;
 
@@ -486,7 +483,7 @@ bool FollowTransition(TransitionScan& s) {
     int i = s.i, minimum = s.minimum, maximum = s.maximum;
     int steepest = s.steepest, position = s.position;
     bool ended = false;
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
     while (i + kLanes < pixelCount) {
         const int lane = SixteenPixels<kFall>(p, i, limit, minimum, maximum, steepest, position);
         i += lane;
@@ -604,7 +601,7 @@ bool RatioFails(const int* e) {
     return fails != 0;
 }
 
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
 // RatioFails for the four windows from e, e + 2, e + 4 and e + 6 (e[11]
 // must exist) in 32-bit lanes: bit j of the result is set when window j
 // fails.
@@ -657,7 +654,7 @@ bool FinderLocator::AddPatternHits(const Line& line, int edgeCount) {
         hit = true;
     };
     int i = 0;
-#ifdef SYMDEC64_QR_SSE2
+#ifdef SYMDEC64_SSE2
     // Four windows at a time while their last edge exists; those that pass
     // go on in order.
     for (; i + 11 < edgeCount; i += 8) {

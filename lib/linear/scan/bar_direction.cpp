@@ -5,12 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/sse2.h"
 #include "linear/scan/scan_line.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_LINEAR_SSE2
-#include <emmintrin.h>
-#endif
 
 namespace symdec::linear {
 
@@ -74,7 +70,7 @@ void trackValue(Swings& w, int v) {
     w.previous = v;
 }
 
-#ifdef SYMDEC64_LINEAR_SSE2
+#ifdef SYMDEC64_SSE2
 // Sixteen values line[i .. i + 15] of the walk at once, line[i - 1] being
 // w.previous. A reversal is a step whose sign opposes that of the latest
 // nonzero step before it, which each lane takes from the lanes below it
@@ -124,7 +120,7 @@ void trackSixteen(Swings& w, const unsigned char* line, int i, __m128i& reversal
 void trackWindow(const unsigned char* line, int start, int end, Stretch t, int& activity, int& extrema) {
     Swings w{t.previous, t.direction, std::abs(t.previous - t.runStart)};
     int i = start;
-#ifdef SYMDEC64_LINEAR_SSE2
+#ifdef SYMDEC64_SSE2
     // From the second value on, the previous value is the pixel before.
     if (i <= end) trackValue(w, line[i++]);
     __m128i reversals = _mm_setzero_si128();
@@ -239,7 +235,7 @@ struct SixteenPixels {
     int fall = 0, fallAt = 0;
 };
 
-#ifdef SYMDEC64_LINEAR_SSE2
+#ifdef SYMDEC64_SSE2
 // The largest of sixteen bytes, and the first lane that holds it.
 int largestByte(__m128i v, int* lane) {
     __m128i m = _mm_max_epu8(v, _mm_srli_si128(v, 8));
@@ -257,7 +253,7 @@ int largestByte(__m128i v, int* lane) {
 
 SixteenPixels sixteenPixels(const unsigned char* line, int i) {
     SixteenPixels q;
-#ifdef SYMDEC64_LINEAR_SSE2
+#ifdef SYMDEC64_SSE2
     const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i - 1));
     q.lightest = largestByte(current, nullptr);

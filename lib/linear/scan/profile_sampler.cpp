@@ -4,12 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/sse2.h"
 #include "linear/scan/scan_line.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#define SYMDEC64_LINEAR_SSE2
-#include <emmintrin.h>
-#endif
 
 // The diagonal sampler's loop runs short of registers once the compiler
 // inlines it into its only caller.
@@ -49,7 +45,7 @@ bool useDiagonalSampler(const LinearDecoderState& s, int dx, int dy) {
 void sampleRowRun(const unsigned char* row, int x, int step, int count, int scale, int y, int* value, int* px,
                   int* py) {
     int k = 0;
-#ifdef SYMDEC64_LINEAR_SSE2
+#ifdef SYMDEC64_SSE2
     // Eight samples per pass: the 16-bit products' low and high halves
     // interleave into the 32-bit values (scale stays below 2^16).
     static_assert(5 * (kMaxEdges - 1) < 65536);
