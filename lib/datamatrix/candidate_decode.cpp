@@ -84,6 +84,7 @@ bool FitAndDecode(DmDecoder& d, int& status) {
     while (true) {
         c.fit = c.located;
         FitGrid(d);
+        ForgetTimingEstimate(d);
         if (!AcceptableFit(d)) {
             status = kNotDecoded;
             RecordOutcome(d, kReasonSize);
