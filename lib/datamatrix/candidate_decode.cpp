@@ -1,6 +1,7 @@
 #include "datamatrix/candidate_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kNotDecoded = -1;
 constexpr int kRefinementFailed = -2;
 constexpr int kEdgeTolerance = 14;
+// Outcomes of a fit's edge-traced sampling besides a decode status.
+constexpr int kEdgeTracedNotRun = INT_MIN;
+constexpr int kEdgeTracedUnsampled = INT_MIN + 1;
 
 size_t At(int i) { return static_cast<size_t>((i % 4 + 4) % 4); }
 
@@ -84,6 +88,7 @@ bool FitAndDecode(DmDecoder& d, int& status) {
     while (true) {
         c.fit = c.located;
         FitGrid(d);
+        ForgetTimingEstimate(d);
         if (!AcceptableFit(d)) {
             status = kNotDecoded;
             RecordOutcome(d, kReasonSize);
@@ -91,6 +96,10 @@ bool FitAndDecode(DmDecoder& d, int& status) {
             return false;
         }
         bool thirdFailed = false;
+        // The edge-traced sampling depends on the fit alone: it is sampled
+        // and decoded once, and a later attempt takes its outcome (the same
+        // failure recorded again would change nothing).
+        int edgeTraced = kEdgeTracedNotRun;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             thirdFailed = false;
             if (!SampleModules(d, attempt)) {
@@ -100,7 +109,10 @@ bool FitAndDecode(DmDecoder& d, int& status) {
             }
             status = DecodeSampled(d);
             if (status < 0 && level >= 5) {
-                if (SampleModules(d, kEdgeTracedSampling)) status = DecodeSampled(d);
+                if (edgeTraced == kEdgeTracedNotRun) {
+                    edgeTraced = SampleModules(d, kEdgeTracedSampling) ? DecodeSampled(d) : kEdgeTracedUnsampled;
+                }
+                if (edgeTraced != kEdgeTracedUnsampled) status = edgeTraced;
                 thirdFailed = status < 0;
             }
             if (status < 0) continue;

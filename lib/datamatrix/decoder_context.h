@@ -90,13 +90,21 @@ struct FailedCandidate {
 inline constexpr int kMaxFailedCandidates = 12;
 
 // Per-row and per-column corrections of the module positions, in symbol
-// units (fractions of the symbol's width or height), and the grey value
-// sampled for every module.
-struct SamplingState {
+// units (fractions of the symbol's width or height).
+struct ModuleOffsets {
     std::array<float, kMaxSymbolModules> rowU{};     // Au, by matrix row (from the bottom)
     std::array<float, kMaxSymbolModules> rowW{};     // Aw
     std::array<float, kMaxSymbolModules> columnU{};  // Cu, by module column
     std::array<float, kMaxSymbolModules> columnW{};  // Cw
+};
+
+// The corrections of the sampling under way and the grey value sampled for
+// every module. The timing-pattern estimate depends on the grid fit alone:
+// the corrected and the grey sampling of one fit share it.
+struct SamplingState {
+    ModuleOffsets offsets;
+    ModuleOffsets estimate;
+    bool estimateKept = false;
     std::array<uint8_t, kMaxSymbolModules * kMatrixStride> grey{};
 };
 

@@ -156,22 +156,22 @@ void FillFromTimingModules(DmDecoder& d, Estimate estimate) {
     const int columns = c.moduleColumns;
     for (int r = 0; r < rows; r += 2) {
         const Offset o = estimate(r, columns - 1, true);
-        s.rowU[static_cast<size_t>(r)] = o.u / columns;
-        s.rowW[static_cast<size_t>(r)] = o.w / rows;
+        s.offsets.rowU[static_cast<size_t>(r)] = o.u / columns;
+        s.offsets.rowW[static_cast<size_t>(r)] = o.w / rows;
     }
     for (int col = 0; col < columns; col += 2) {
         const Offset o = estimate(rows - 1, col, false);
-        s.columnU[static_cast<size_t>(col)] = o.u / columns;
-        s.columnW[static_cast<size_t>(col)] = o.w / rows;
+        s.offsets.columnU[static_cast<size_t>(col)] = o.u / columns;
+        s.offsets.columnW[static_cast<size_t>(col)] = o.w / rows;
     }
     auto interpolate = [](std::array<float, kMaxSymbolModules>& a, int n) {
         for (int i = 1; i + 1 < n; i += 2) a[static_cast<size_t>(i)] = (a[static_cast<size_t>(i - 1)] + a[static_cast<size_t>(i + 1)]) / 2;
         a[static_cast<size_t>(n - 1)] = 0.0f;
     };
-    interpolate(s.rowU, rows);
-    interpolate(s.rowW, rows);
-    interpolate(s.columnU, columns);
-    interpolate(s.columnW, columns);
+    interpolate(s.offsets.rowU, rows);
+    interpolate(s.offsets.rowW, rows);
+    interpolate(s.offsets.columnU, columns);
+    interpolate(s.offsets.columnW, columns);
 }
 
 void TrackTimingPatterns(DmDecoder& d) {
@@ -179,14 +179,20 @@ void TrackTimingPatterns(DmDecoder& d) {
 }
 
 void EstimateFromTimingPatterns(DmDecoder& d) {
+    SamplingState& s = d.sampling;
+    if (s.estimateKept) {
+        s.offsets = s.estimate;
+        return;
+    }
     const Offset rowShift = CommonLineShift(d, true);
     const Offset columnShift = CommonLineShift(d, false);
     FillFromTimingModules(d, [&](int row, int column, bool rightColumn) {
         return RefineModule(d, row, column, rightColumn ? rowShift : columnShift);
     });
-    SamplingState& s = d.sampling;
-    s.rowU[0] = s.rowW[0] = 0.0f;
-    s.columnU[0] = s.columnW[0] = 0.0f;
+    s.offsets.rowU[0] = s.offsets.rowW[0] = 0.0f;
+    s.offsets.columnU[0] = s.offsets.columnW[0] = 0.0f;
+    s.estimate = s.offsets;
+    s.estimateKept = true;
 }
 
 }  // namespace
@@ -246,7 +252,7 @@ void TraceTimingEdges(DmDecoder& d) {
     }
     for (int col = 0; col < columns; ++col) {
         const double centre = (edge[static_cast<size_t>(col)] + edge[static_cast<size_t>(col + 1)]) / 2;
-        s.columnU[static_cast<size_t>(col)] = static_cast<float>(
+        s.offsets.columnU[static_cast<size_t>(col)] = static_cast<float>(
             std::clamp(centre - IdealU(c, col), -kMaxCorrection * spanU, kMaxCorrection * spanU));
     }
 
@@ -260,7 +266,7 @@ void TraceTimingEdges(DmDecoder& d) {
     }
     for (int row = 0; row < rows; ++row) {
         const double centre = (edge[static_cast<size_t>(row)] + edge[static_cast<size_t>(row + 1)]) / 2;
-        s.rowW[static_cast<size_t>(row)] = static_cast<float>(
+        s.offsets.rowW[static_cast<size_t>(row)] = static_cast<float>(
             std::clamp(centre - IdealW(c, row), -kMaxCorrection * spanW, kMaxCorrection * spanW));
     }
 }
@@ -280,8 +286,8 @@ int NeighbourContrast(float pitch, bool lightOnDark, float lightShare, float dar
 Point ModuleCentre(const DmDecoder& d, int row, int column) {
     const Candidate& c = d.candidate;
     const SamplingState& s = d.sampling;
-    const double u = IdealU(c, column) + s.columnU[static_cast<size_t>(column)] + s.rowU[static_cast<size_t>(row)];
-    const double w = IdealW(c, row) + s.columnW[static_cast<size_t>(column)] + s.rowW[static_cast<size_t>(row)];
+    const double u = IdealU(c, column) + s.offsets.columnU[static_cast<size_t>(column)] + s.offsets.rowU[static_cast<size_t>(row)];
+    const double w = IdealW(c, row) + s.offsets.columnW[static_cast<size_t>(column)] + s.offsets.rowW[static_cast<size_t>(row)];
     return c.transform.Map(u, w);
 }
 
@@ -294,10 +300,7 @@ bool SampleModules(DmDecoder& d, int attempt) {
     if (attempt != kNormalSampling && !inside) return false;
 
     SamplingState& s = d.sampling;
-    s.rowU.fill(0.0f);
-    s.rowW.fill(0.0f);
-    s.columnU.fill(0.0f);
-    s.columnW.fill(0.0f);
+    s.offsets = ModuleOffsets{};
     if (inside) {
         if (attempt == kEdgeTracedSampling) {
             TraceTimingEdges(d);
@@ -364,16 +367,15 @@ bool SampleModules(DmDecoder& d, int attempt) {
     return 5 * ones > interior && 5 * ones < 4 * interior;
 }
 
+void ForgetTimingEstimate(DmDecoder& d) { d.sampling.estimateKept = false; }
+
 bool SampleGreyModules(DmDecoder& d) {
     const Candidate& c = d.candidate;
     const int rows = c.moduleRows;
     const int columns = c.moduleColumns;
     if (rows < 8 || columns < 8 || rows > kMaxSymbolModules || columns > kMaxSymbolModules) return false;
     SamplingState& s = d.sampling;
-    s.rowU.fill(0.0f);
-    s.rowW.fill(0.0f);
-    s.columnU.fill(0.0f);
-    s.columnW.fill(0.0f);
+    s.offsets = ModuleOffsets{};
     if (CornersInside(d)) EstimateFromTimingPatterns(d);
 
     // Caller pixels per working-image pixel.

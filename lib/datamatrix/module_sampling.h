@@ -18,6 +18,10 @@ inline constexpr int kEdgeTracedSampling = 2;  // module positions from the trac
 // symbol modules among the interior ones not strictly between 20 % and 80 %).
 bool SampleModules(DmDecoder& decoder, int attempt);
 
+// Drops the timing-pattern estimate kept for the last grid fit; due after
+// every fit.
+void ForgetTimingEstimate(DmDecoder& decoder);
+
 // A last attempt that looks past the binarised image: the module greys of
 // the caller's own image, classified against the levels of the symbol's
 // timing patterns and of each module's neighbours (which blur pulls it
