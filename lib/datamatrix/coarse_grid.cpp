@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/sse2.h"
 #include "datamatrix/decoder_context.h"
-#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -121,7 +121,7 @@ void CountSamplesAlongRow(const SampleRows& rows, int first, int last, uint8_t* 
     }
 }
 
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
 // The same counts for every pixel of the row from `first` to `last`, sixteen
 // at a time (the last block overlapping the one before it). Every sum fits
 // a byte: at most 12 dark and 12 light samples.
@@ -173,7 +173,7 @@ void CountCellRow(const WorkingImage& image, int i, int firstColumn, int endColu
     const SampleRows rows = RowsOfCellRow<S>(image, i);
     const int first = 3 * firstColumn;
     const int last = 3 * (endColumn - 1);
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
     if (last - first >= 15) return CountSamplesAlongRowSse2<S>(rows, first, last, counts);
 #endif
     CountSamplesAlongRow<S>(rows, first, last, counts);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/sse2.h"
 #include "datamatrix/decoder_context.h"
 #include "datamatrix/prefilters.h"
-#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -30,7 +30,7 @@ void Decimate(WorkingImage& image) {
     image.width = width;
 }
 
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
 // Rounded means of the 2 x 2 blocks of the 32 pixels from `top` and `bottom`.
 __m128i BlockMeans(const unsigned char* top, const unsigned char* bottom) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
@@ -54,7 +54,7 @@ void FillHalfResolution(const WorkingImage& image, uint8_t* half) {
         const unsigned char* top = image.Row(2 * r);
         const unsigned char* bottom = image.Row(2 * r + 1);
         uint8_t* out = half + static_cast<size_t>(r) * static_cast<size_t>(width);
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
         if (width >= 16) {
             // Sixteen means at a time, the last block overlapping the one
             // before it.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "common/sse2.h"
 #include "datamatrix/decoder_context.h"
-#include "datamatrix/sse2.h"
 
 namespace symdec::dm {
 namespace {
@@ -371,7 +371,7 @@ struct GreyMapping {
     }
 };
 
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
 // Sixteen pixels mapped in 16-bit lanes: on the ramp |v - mid| x slope stays
 // below 2^15, off it the lane is replaced by 0 or 255.
 class MappingLanes {
@@ -408,7 +408,7 @@ int MapTile(WorkingImage& image, const TileArea& a, int dark, int light) {
     const GreyMapping mapping(dark, light);
     unsigned any = 0;
     unsigned all = 255;
-#ifdef SYMDEC64_DM_SSE2
+#ifdef SYMDEC64_SSE2
     const int width = a.right - a.left;
     if (width >= 16) {
         // Rows as 16-pixel blocks; the last block overlaps the one before it
