@@ -1,6 +1,9 @@
 #include "pdf417/scan_lines.h"
 
+#include "common/sse2.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -328,6 +331,25 @@ void FollowTwoAfterFirstPeaks(const int* const profiles[2], int length, int swin
     }
 }
 
+#ifdef SYMDEC64_SSE2
+// The crossing search looks at this many samples before the later extreme
+// at once.
+constexpr int kCrossingWindow = 8;
+
+// Bit j set when samples[j] (j < kCrossingWindow) lies on the later
+// extreme's side, i.e. the sign of (2 samples[j] - sum) ^ invert is negative.
+int LaterSideMask(const int* samples, int sum, int invert) {
+    const __m128i sums = _mm_set1_epi32(sum);
+    const __m128i inverts = _mm_set1_epi32(invert);
+    auto signs = [&](const int* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i side = _mm_xor_si128(_mm_sub_epi32(_mm_add_epi32(v, v), sums), inverts);
+        return _mm_movemask_ps(_mm_castsi128_ps(side));
+    };
+    return signs(samples) | signs(samples + 4) << 4;
+}
+#endif
+
 // The edges between each two neighbouring extremes (as the followers
 // store them) into `edges`, which may be `extremes` itself; the return
 // value as FindEdges'.
@@ -350,9 +372,20 @@ int EdgesBetweenExtremes(const int* profile, const Edge* extremes, int extremeCo
         auto sameSide = [&](int at) {
             return static_cast<int>(static_cast<unsigned>((2 * profile[at] - sum) ^ invert) >> 31);
         };
+        const int p = to.position;
+#ifdef SYMDEC64_SSE2
+        if (p >= kCrossingWindow) {
+            // The crossing follows the last sample of the window on the
+            // earlier extreme's side, when there is one.
+            const int earlier = ~LaterSideMask(profile + p - kCrossingWindow, sum, invert) & 0xFF;
+            if (earlier != 0) return p - kCrossingWindow + static_cast<int>(std::bit_width(static_cast<unsigned>(earlier)));
+            int q = p - kCrossingWindow;
+            while (q > from.position && sameSide(q - 1) != 0) --q;
+            return q;
+        }
+#endif
         // A step past the earlier extreme is masked by the one that stopped
         // there; its sample is kept within the profile.
-        const int p = to.position;
         int same = sameSide(p - 1);
         int q = p - same;
         for (int step = 2; step <= kBranchlessSteps; ++step) {
