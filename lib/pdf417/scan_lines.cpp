@@ -1,11 +1,11 @@
 #include "pdf417/scan_lines.h"
 
-#include "common/sse2.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
+
+#include "common/sse2.h"
 
 namespace symdec::pdf417 {
 namespace {
