@@ -182,14 +182,32 @@ constexpr int kBranchlessSteps = 4;
 // maximum, -1 for a minimum), in which a minimum reads as a maximum.
 // Samples come from a profile, or are extremes at a smaller swing (see
 // EdgesFromExtremes).
-//
-// Without branches: the slot past the last extreme is written at every
-// sample, for small swings.
-class BranchlessFollower {
+class FollowerState {
 public:
     // Follows a minimum from `start` on.
-    BranchlessFollower(Edge start, Edge* extremes)
-        : extremes_(extremes), value_(start.width ^ -1), at_(start.position) {}
+    FollowerState(Edge start, Edge* extremes) : extremes_(extremes), value_(start.width ^ -1), at_(start.position) {}
+
+    // The number of extremes (index 0 included); `tracked` receives the
+    // extreme still followed, `rising` whether it is a maximum.
+    int Finish(Edge& tracked, bool& rising) const {
+        rising = mask_ == 0;
+        tracked = {at_, value_ ^ mask_};
+        return count_;
+    }
+
+protected:
+    Edge* extremes_;
+    int count_ = 1;
+    int mask_ = -1;
+    int value_;
+    int at_;
+};
+
+// Without branches: the slot past the last extreme is written at every
+// sample, for small swings.
+class BranchlessFollower : public FollowerState {
+public:
+    using FollowerState::FollowerState;
 
     void Step(int value, int at, int swing) {
         const int v = value ^ mask_;
@@ -201,27 +219,13 @@ public:
         at_ = (at_ & ~take) | (at & take);
         mask_ ^= flip;
     }
-    // The number of extremes (index 0 included); `tracked` receives the
-    // extreme still followed, `rising` whether it is a maximum.
-    int Finish(Edge& tracked, bool& rising) const {
-        rising = mask_ == 0;
-        tracked = {at_, value_ ^ mask_};
-        return count_;
-    }
-
-private:
-    Edge* extremes_;
-    int count_ = 1;
-    int mask_ = -1;
-    int value_;
-    int at_;
 };
 
 // The same with a branch where the direction turns, for large swings: turns
 // are rare, and the updates between them go without branches.
-class TurningFollower {
+class TurningFollower : public FollowerState {
 public:
-    TurningFollower(Edge start, Edge* extremes) : extremes_(extremes), value_(start.width ^ -1), at_(start.position) {}
+    using FollowerState::FollowerState;
 
     void Step(int value, int at, int swing) {
         const int v = value ^ mask_;
@@ -236,18 +240,6 @@ public:
         at_ = higher ? at : at_;
         value_ = higher ? v : value_;
     }
-    int Finish(Edge& tracked, bool& rising) const {
-        rising = mask_ == 0;
-        tracked = {at_, value_ ^ mask_};
-        return count_;
-    }
-
-private:
-    Edge* extremes_;
-    int count_ = 1;
-    int mask_ = -1;
-    int value_;
-    int at_;
 };
 
 // Up to the first peak of a profile, confirmed by a fall of more than
